@@ -1,0 +1,100 @@
+/*
+ * Jogo da Brelvina: two levels, each a single row of rooms, and a player who
+ * jumps left and right collecting every treasure on the way to the goal.
+ *
+ * This header holds the game record and the operations of the game module,
+ * together with the small console layer through which the game and the menu
+ * read and write everything.
+ */
+#ifndef BRELVINA_H
+#define BRELVINA_H
+
+#include <streambuf>
+
+/* ---------------------------------------------------------------------------
+ * The game record
+ * ------------------------------------------------------------------------- */
+
+/* Room symbols; every other character is an empty room. */
+const char SALA_ENTRADA = 'E';
+const char SALA_TESOURO = 'T';
+const char SALA_META = 'G';
+const char SALA_ESCADA = 'S';
+const char SALA_MINA = 'M';
+const char SALA_VAZIA = '.';
+
+/* A layout holds at most this many rooms, plus its terminating zero. */
+const int MAX_SALAS = 99;
+
+/* One level: a zero-terminated row of rooms and its treasure count. */
+struct Nivel {
+    char salas[MAX_SALAS + 1];
+    int tesouros;
+};
+
+/* The pair of levels a game is played on, and whether they passed validation. */
+struct Brelvina {
+    Nivel nivel1;
+    Nivel nivel2;
+    int isConfig;
+};
+
+/* The one game record; it starts all zero: empty levels, not configured. */
+extern Brelvina brelvina;
+
+/* Puts the record back as it is at program start (tests and the fuzzer). */
+void reiniciarBrelvina();
+
+/* ---------------------------------------------------------------------------
+ * The game module's operations, in the order the menu offers them
+ * ------------------------------------------------------------------------- */
+
+int validarAmbosNiveis();
+void configBrelvina1();
+void configBrelvina2();
+void lerNiveisDeFicheiro();
+int verificarLimites(const Nivel &nivel, int posicao);
+void jogarBrelvina();
+void mostrarPontuacoes();
+
+/* The menu loop, defined beside main; it returns the exit status. */
+int correrMenu();
+
+/* ---------------------------------------------------------------------------
+ * Console layer
+ *
+ * Input is one stream of whitespace-separated tokens.  Output is gathered in
+ * one buffer and written out whenever the program is about to wait for input,
+ * so a prompt is always on screen before the game blocks, while a scripted
+ * session that has its answers waiting is not slowed by a write per token.
+ * ------------------------------------------------------------------------- */
+
+/* What a read of one token found. */
+enum Leitura {
+    LIDO,       /* a token was read */
+    NAO_NUMERO, /* an integer was wanted and the token did not start with one */
+    FIM         /* the input had ended before any token */
+};
+
+/* Reads the console from standard input and writes it to standard output. */
+void usarConsolaPadrao();
+/* Reads the console from one stream buffer and writes it to another. */
+void ligarConsola(std::streambuf *entrada, std::streambuf *saida);
+/* Writes out whatever output is still buffered. */
+void descarregarSaida();
+
+void escrever(const char *texto);
+void escreverNumero(int numero);
+
+/* Reads one integer, as a formatted read does; out of range saturates. */
+Leitura lerInteiro(int &numero);
+/*
+ * Reads one word into destino, which holds capacidade bytes: as much of the
+ * word as fits, and a terminating zero.  comprimento is the length of the
+ * whole word, so a caller can tell a word that did not fit.
+ */
+Leitura lerPalavra(char *destino, int capacidade, int &comprimento);
+/* 1 once a read has found the input ended. */
+int entradaTerminou();
+
+#endif
