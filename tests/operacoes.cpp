@@ -1,0 +1,283 @@
+/*
+ * The game module's operations run in-process, with the console tied to
+ * string buffers and the record put back to its start between cases, so a
+ * case can look straight at the record as well as at what was written.
+ */
+#include "Brelvina.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+class Modulo : public ::testing::Test {
+protected:
+    std::stringbuf entrada;
+    std::stringbuf saida;
+
+    void SetUp() override
+    {
+        reiniciarBrelvina();
+        digitar("");
+    }
+
+    /* What the player types from now on. */
+    void digitar(const std::string &texto)
+    {
+        entrada.str(texto);
+        saida.str("");
+        ligarConsola(&entrada, &saida);
+    }
+
+    /* What has been written since the last look. */
+    std::string escrito()
+    {
+        descarregarSaida();
+        std::string texto = saida.str();
+        saida.str("");
+        return texto;
+    }
+
+    /* The next word left in the input, or "<fim>". */
+    std::string proximaPalavra()
+    {
+        char palavra[64];
+        int comprimento = 0;
+        if (lerPalavra(palavra, (int)sizeof palavra, comprimento) == FIM)
+            return "<fim>";
+        return palavra;
+    }
+};
+
+void definir(Nivel &nivel, const char *salas)
+{
+    std::strcpy(nivel.salas, salas);
+    nivel.tesouros = 0;
+    for (const char *c = salas; *c; c++)
+        nivel.tesouros += *c == 'T';
+}
+
+const char *const UMA_ENTRADA =
+    "\nErro: Os niveis 1 e 2 juntos devem conter apenas um 'E' (Entrada).\n";
+const char *const AVISO = "\nErro: Os niveis 1 e 2 juntos devem conter pelo menos um 'E' "
+                          "(Entrada), um 'T' (Tesouro) e um 'G' (Meta).\n"
+                          "Por favor, configure os niveis novamente.\n";
+
+/* ---- Console reads ------------------------------------------------------- */
+
+struct CasoInteiro {
+    const char *digitado;
+    Leitura leitura;
+    int numero;
+    const char *depois; /* the next word left in the input */
+};
+
+TEST_F(Modulo, InteiroLidoComoUmaLeituraFormatada)
+{
+    const CasoInteiro casos[] = {
+        {"04", LIDO, 4, "<fim>"},
+        {"+4 x", LIDO, 4, "x"},
+        {"  \n\t-7\n", LIDO, -7, "<fim>"},
+        {"4abc 5", LIDO, 4, "abc"},
+        {"2147483647", LIDO, INT_MAX, "<fim>"},
+        {"-2147483648", LIDO, INT_MIN, "<fim>"},
+        {"2147483648", LIDO, INT_MAX, "<fim>"},
+        {"99999999999999999999999999 z", LIDO, INT_MAX, "z"},
+        {"-99999999999", LIDO, INT_MIN, "<fim>"},
+        {"abc 5", NAO_NUMERO, 0, "5"},
+        {"- 3", NAO_NUMERO, 0, "3"},
+        {"+-3 y", NAO_NUMERO, 0, "y"},
+        {"x4", NAO_NUMERO, 0, "<fim>"},
+        {"-", NAO_NUMERO, 0, "<fim>"},
+        {"", FIM, 0, "<fim>"},
+        {" \n\r\v\f\t ", FIM, 0, "<fim>"},
+    };
+    for (const CasoInteiro &caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        digitar(caso.digitado);
+        int numero = 0;
+        EXPECT_EQ(lerInteiro(numero), caso.leitura);
+        EXPECT_EQ(numero, caso.numero);
+        EXPECT_EQ(proximaPalavra(), caso.depois);
+        EXPECT_EQ(escrito(), "");
+    }
+}
+
+TEST_F(Modulo, PalavraQueNaoCabeDizOSeuComprimento)
+{
+    digitar("  direcaocomprida\nright\n");
+    char direcao[10];
+    int comprimento = 0;
+    ASSERT_EQ(lerPalavra(direcao, (int)sizeof direcao, comprimento), LIDO);
+    EXPECT_EQ(comprimento, 15);
+    EXPECT_EQ(std::strlen(direcao), 9u);
+    ASSERT_EQ(lerPalavra(direcao, (int)sizeof direcao, comprimento), LIDO);
+    EXPECT_EQ(comprimento, 5);
+    EXPECT_STREQ(direcao, "right");
+    EXPECT_EQ(entradaTerminou(), 0);
+    EXPECT_EQ(lerPalavra(direcao, (int)sizeof direcao, comprimento), FIM);
+    EXPECT_EQ(entradaTerminou(), 1);
+}
+
+/* ---- Validation ---------------------------------------------------------- */
+
+struct CasoValidacao {
+    const char *nivel1;
+    const char *nivel2;
+    int valido;
+    const char *mensagem;
+};
+
+TEST_F(Modulo, ValidacaoDoPar)
+{
+    const CasoValidacao casos[] = {
+        {"E..T.S.G", "..S.T.M", 1, ""},
+        {"", "ETG", 1, ""},
+        {"GTE", "", 1, ""},
+        {"..T.S", "E.S.G", 1, ""},
+        {"\xE9T\x01", "E G", 1, ""},
+        {"E.T.S", "E.S.G", 0, UMA_ENTRADA},
+        {"EE", "", 0, UMA_ENTRADA},
+        {"ETGE", "", 0, UMA_ENTRADA},
+        {"E...G", "..S..", 0, ""},
+        {"", "..S.G", 0, ""},
+        {"", "e.t.g", 0, ""},
+        {"", "", 0, ""},
+        {"ET", "SM", 0, ""},
+    };
+    for (const CasoValidacao &caso : casos) {
+        SCOPED_TRACE(std::string(caso.nivel1) + " / " + caso.nivel2);
+        reiniciarBrelvina();
+        definir(brelvina.nivel1, caso.nivel1);
+        definir(brelvina.nivel2, caso.nivel2);
+        Brelvina antes = brelvina;
+        EXPECT_EQ(validarAmbosNiveis(), caso.valido);
+        EXPECT_EQ(escrito(), caso.mensagem);
+        EXPECT_EQ(std::memcmp(&antes, &brelvina, sizeof brelvina), 0);
+    }
+}
+
+/* ---- Level entry --------------------------------------------------------- */
+
+TEST_F(Modulo, TesourosContadosAoDefinirONivel)
+{
+    const struct {
+        const char *layout;
+        int tesouros;
+    } casos[] = {{"T.T..T", 3}, {"...TTT", 3}, {"abc123t", 0}, {"TTTT", 4}, {".", 0}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.layout);
+        digitar(caso.layout);
+        configBrelvina1();
+        EXPECT_STREQ(brelvina.nivel1.salas, caso.layout);
+        EXPECT_EQ(brelvina.nivel1.tesouros, caso.tesouros);
+        EXPECT_EQ(brelvina.nivel2.tesouros, 0);
+    }
+}
+
+TEST_F(Modulo, LayoutDe99SalasGuardadoInteiro)
+{
+    std::string layout = "E" + std::string(97, 'T') + "G";
+    digitar(layout);
+    configBrelvina2();
+    EXPECT_EQ(brelvina.nivel2.salas, layout);
+    EXPECT_EQ(brelvina.nivel2.tesouros, 97);
+    EXPECT_EQ(brelvina.isConfig, 1);
+}
+
+TEST_F(Modulo, LayoutCompridoDemaisDeixaONivelComoEstava)
+{
+    definir(brelvina.nivel1, "E.T");
+    definir(brelvina.nivel2, "G");
+    brelvina.isConfig = 1;
+    digitar(std::string(100, 'T') + " 5");
+    configBrelvina2();
+    EXPECT_EQ(escrito(), "Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): "
+                         "Erro: O layout deve ter no maximo 99 salas.\n");
+    EXPECT_STREQ(brelvina.nivel2.salas, "G");
+    EXPECT_EQ(brelvina.nivel2.tesouros, 0);
+    EXPECT_EQ(brelvina.isConfig, 1);
+    int opcao = 0;
+    EXPECT_EQ(lerInteiro(opcao), LIDO);
+    EXPECT_EQ(opcao, 5);
+}
+
+TEST_F(Modulo, ByteZeroTerminaOLayoutDigitado)
+{
+    digitar("T\0TTx "s + std::string(97, '.'));
+    configBrelvina1();
+    EXPECT_STREQ(brelvina.nivel1.salas, "T");
+    EXPECT_EQ(brelvina.nivel1.tesouros, 1);
+    /* the bound counts the whole word, zero byte included */
+    digitar("T\0"s + std::string(98, '.'));
+    configBrelvina1();
+    EXPECT_STREQ(brelvina.nivel1.salas, "T");
+    EXPECT_NE(escrito().find("no maximo 99 salas"), std::string::npos);
+}
+
+TEST_F(Modulo, FimDaEntradaNoLayoutNaoGuardaNada)
+{
+    definir(brelvina.nivel2, "ETG");
+    brelvina.isConfig = 1;
+    digitar("  \n");
+    configBrelvina2();
+    EXPECT_EQ(escrito(), "Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): ");
+    EXPECT_STREQ(brelvina.nivel2.salas, "ETG");
+    EXPECT_EQ(brelvina.isConfig, 1);
+    EXPECT_EQ(entradaTerminou(), 1);
+}
+
+/* How the configured flag moves as levels are typed, one step at a time. */
+struct Passo {
+    int nivel; /* 1 or 2: which level is typed */
+    const char *layout;
+    int isConfig; /* afterwards */
+};
+
+TEST_F(Modulo, MarcaDeConfiguradoSegueONivel2)
+{
+    const std::vector<std::vector<Passo>> sequencias = {
+        {{1, "E..T.S.G", 0}, {2, "..S.T.M", 1}, {1, "....", 1}, {1, "EEEE", 1}, {2, "G", 0}},
+        {{1, "....", 0}, {2, "..T.G", 0}, {1, "E..", 0}, {2, "..T.G", 1}},
+        {{2, "ETG", 1}, {2, "ETGE", 0}, {2, "ETG", 1}, {1, "E", 1}},
+    };
+    for (const std::vector<Passo> &sequencia : sequencias) {
+        reiniciarBrelvina();
+        for (const Passo &passo : sequencia) {
+            SCOPED_TRACE(passo.layout);
+            digitar(passo.layout);
+            passo.nivel == 1 ? configBrelvina1() : configBrelvina2();
+            EXPECT_EQ(brelvina.isConfig, passo.isConfig);
+        }
+    }
+}
+
+TEST_F(Modulo, ParRecusadoGuardaLayoutsEContagens)
+{
+    digitar("TT.E");
+    configBrelvina1();
+    digitar("E.T");
+    configBrelvina2();
+    EXPECT_EQ(escrito(), "Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): "
+                         "Nivel 2 configurado com sucesso!\n"s +
+                             UMA_ENTRADA + AVISO);
+    EXPECT_STREQ(brelvina.nivel1.salas, "TT.E");
+    EXPECT_EQ(brelvina.nivel1.tesouros, 2);
+    EXPECT_STREQ(brelvina.nivel2.salas, "E.T");
+    EXPECT_EQ(brelvina.nivel2.tesouros, 1);
+    EXPECT_EQ(brelvina.isConfig, 0);
+}
+
+} // namespace

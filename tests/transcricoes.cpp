@@ -1,0 +1,194 @@
+/*
+ * Transcripts: the built game run as a player runs it, in a fresh working
+ * directory with or without a level file, its standard input given whole and
+ * its standard output and exit status compared byte for byte.
+ *
+ * Every row of the table below is one run.  The expected output is spelled
+ * out with the game's texts, so a row reads like the screen it stands for.
+ */
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+/* ---- The game's texts -------------------------------------------------- */
+
+#define MENU                                                                                       \
+    "\n****** Jogo da Brelvina ******\n"                                                           \
+    "1 - Configurar nivel 1\n"                                                                     \
+    "2 - Configurar nivel 2\n"                                                                     \
+    "3 - Ler niveis a partir de ficheiro\n"                                                        \
+    "4 - Jogar\n"                                                                                  \
+    "5 - Ver pontuacoes\n"                                                                         \
+    "9 - Sair\n"                                                                                   \
+    "*********************************\n"                                                          \
+    "> "
+#define INVALIDA "Op\xE7\xE3o inv\xE1lida! Tente novamente.\n"
+#define SAIR "Saindo do jogo.\n"
+
+#define CFG1 "Configurar nivel 1. Insira o layout das salas (ex: E..T.S.G): "
+#define CFG2 "Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): "
+#define OK1 "Nivel 1 configurado com sucesso!\n"
+#define OK2 "Nivel 2 configurado com sucesso!\n"
+#define VALIDO "Os niveis estao configurados corretamente.\n"
+#define UMA_ENTRADA "\nErro: Os niveis 1 e 2 juntos devem conter apenas um 'E' (Entrada).\n"
+#define AVISO                                                                                      \
+    "\nErro: Os niveis 1 e 2 juntos devem conter pelo menos um 'E' (Entrada), um 'T' (Tesouro) "   \
+    "e um 'G' (Meta).\n"                                                                           \
+    "Por favor, configure os niveis novamente.\n"
+#define LONGO "Erro: O layout deve ter no maximo 99 salas.\n"
+
+#define PONTOS "Pontuacoes nao armazenadas permanentemente neste exemplo.\n"
+#define NAO_CONFIG "Erro: Os niveis ainda nao foram configurados.\n"
+#define SEM_ENTRADA "Erro: Nao foi poss\xEDvel encontrar a posi\xE7\xE3o inicial (E).\n"
+#define TURNO(nivel, salas, posicao, coletados, total)                                             \
+    "\nNivel " #nivel ": " salas "\nPosicao: " #posicao " | Tesouros: " #coletados "/" #total      \
+    "\nMovimento (formato: 'right #' ou 'left #'): "
+#define DIRECAO "Direcao invalida! Use 'right #' ou 'left #'.\n"
+#define CASAS "Numero de casas invalido! Use 'right #' ou 'left #'.\n"
+#define FORA "Movimento invalido! Fora dos limites do nivel.\n"
+#define TESOURO "Voce encontrou um tesouro!\n"
+#define MINA "Voce caiu em uma mina! Fim do jogo.\n"
+#define ESCADA "Escada encontrada! Mudando de nivel.\n"
+#define ENTROU(nivel) "Voce entrou no nivel " #nivel "!\n"
+#define SEM_ESCADA "Erro: Escada nao encontrada no outro nivel!\n"
+#define CEDO "Voce precisa coletar todos os tesouros antes de alcancar a meta.\n"
+#define VITORIA "Parabens! Voce conseguiu completar o jogo com todos os tesouros.\n"
+
+#define PROCURA "Procurando pelo ficheiro 'brelvina.cfg'...\n"
+#define ERRO_ABRIR "Erro ao abrir o ficheiro 'brelvina.cfg'!\n"
+#define LIDO "Os niveis foram lidos e configurados corretamente a partir de 'brelvina.cfg'.\n"
+
+/* ---- The table ------------------------------------------------------- */
+
+/* What the working directory holds as "brelvina.cfg" when the game starts. */
+enum Ficheiro { SEM_FICHEIRO, COM_FICHEIRO, DIRETORIO };
+
+struct Transcricao {
+    const char *nome;
+    Ficheiro ficheiro;
+    std::string conteudo; /* the level file's bytes, with COM_FICHEIRO */
+    std::string entrada;
+    std::string saida;
+    int estado;
+};
+
+const std::vector<Transcricao> transcricoes = {
+    /* -- The menu -- */
+    {"sair", SEM_FICHEIRO, "", "9\n", MENU SAIR, 0},
+    {"opcoes_fora_do_menu", SEM_FICHEIRO, "", "0\n6\n7\n8\n-1\n10\n9\n",
+     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR,
+     0},
+    {"opcao_lida_como_numero", SEM_FICHEIRO, "", "05 +5 9", MENU PONTOS MENU PONTOS MENU SAIR, 0},
+    {"opcoes_numa_linha", SEM_FICHEIRO, "", "5 5 9\n", MENU PONTOS MENU PONTOS MENU SAIR, 0},
+    {"nao_numeros_tomados_inteiros", SEM_FICHEIRO, "", "abc - +-3 x4 9\n",
+     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR, 0},
+    {"numero_seguido_de_letras", SEM_FICHEIRO, "", "5abc 9\n", MENU PONTOS MENU INVALIDA MENU SAIR,
+     0},
+    {"numeros_fora_do_alcance", SEM_FICHEIRO, "", "99999999999 -99999999999 4294967301 9\n",
+     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR, 0},
+    {"nada_depois_de_sair", SEM_FICHEIRO, "", "9 5 5\n", MENU SAIR, 0},
+    {"fim_sem_opcao", SEM_FICHEIRO, "", "", MENU "\n", 0},
+    {"fim_depois_de_opcoes", SEM_FICHEIRO, "", "5\n  \n", MENU PONTOS MENU "\n", 0},
+    {"fim_depois_de_nao_numero", SEM_FICHEIRO, "", "abc", MENU INVALIDA MENU "\n", 0},
+
+    /* -- Level entry and validation -- */
+    {"par_valido", SEM_FICHEIRO, "", "1\nE..T.S.G\n2\n..S.T.M\n9\n",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR, 0},
+    {"entrada_em_cada_nivel", SEM_FICHEIRO, "", "1 E.T.S 2 E.S.G 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR, 0},
+    {"duas_entradas_sem_tesouro_nem_meta", SEM_FICHEIRO, "", "2 EE 9",
+     MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR, 0},
+    {"sem_tesouro", SEM_FICHEIRO, "", "1 E...G 2 ..S.. 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU SAIR, 0},
+    {"entrada_so_no_nivel_2", SEM_FICHEIRO, "", "1 ..T.S 2 E.S.G 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR, 0},
+    {"nivel_2_sozinho", SEM_FICHEIRO, "", "2 ..S.G 2 ETG 9",
+     MENU CFG2 OK2 AVISO MENU CFG2 OK2 VALIDO MENU SAIR, 0},
+    {"minusculas_nao_contam", SEM_FICHEIRO, "", "2 e.t.g 9", MENU CFG2 OK2 AVISO MENU SAIR, 0},
+    {"nivel_1_nao_revalida", SEM_FICHEIRO, "", "1 .... 2 ..T.G 1 E.. 4 2 ..T.G 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU CFG1 OK1 MENU NAO_CONFIG MENU CFG2 OK2 VALIDO MENU SAIR,
+     0},
+    {"layout_termina_no_espaco", SEM_FICHEIRO, "", "1\nE..T.S.G 2\nETG\n9\n",
+     MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR, 0},
+    {"layout_de_99_salas", SEM_FICHEIRO, "", "1 E" + std::string(97, 'T') + "G 2 . 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR, 0},
+    {"layout_de_100_salas_recusado", SEM_FICHEIRO, "",
+     "1 E.T 2 G 2 " + std::string(100, 'T') + " 4 right 2\n",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU CFG2 LONGO MENU TURNO(1, "E.T", 0, 0, 1)
+         TESOURO TURNO(1, "E..", 2, 1, 1) "\n",
+     0},
+    {"fim_no_layout", SEM_FICHEIRO, "", "1\n", MENU CFG1 "\n", 0},
+    {"byte_zero_termina_layout", SEM_FICHEIRO, "", "2 ETG\0EEE 9"s, MENU CFG2 OK2 VALIDO MENU SAIR,
+     0},
+};
+
+/* Names a row in the test log by its name alone. */
+void PrintTo(const Transcricao &t, std::ostream *os) { *os << t.nome; }
+
+/* ---- Running one row --------------------------------------------------- */
+
+std::string lerTudo(const std::string &caminho)
+{
+    std::ifstream ficheiro(caminho, std::ios::binary);
+    std::ostringstream todo;
+    todo << ficheiro.rdbuf();
+    return todo.str();
+}
+
+void escreverTudo(const std::string &caminho, const std::string &bytes)
+{
+    std::ofstream ficheiro(caminho, std::ios::binary);
+    ficheiro << bytes;
+}
+
+/* Runs the game in a fresh directory; gives its output and exit status. */
+int correrJogo(const Transcricao &t, std::string &saida)
+{
+    const char *base = std::getenv("TMPDIR");
+    std::string modelo = std::string(base != nullptr ? base : "/tmp") + "/brelvina-XXXXXX";
+    std::vector<char> nome(modelo.begin(), modelo.end());
+    nome.push_back('\0');
+    if (mkdtemp(nome.data()) == nullptr)
+        return -1;
+    std::string pasta = nome.data();
+    escreverTudo(pasta + "/entrada", t.entrada);
+    if (t.ficheiro == COM_FICHEIRO)
+        escreverTudo(pasta + "/brelvina.cfg", t.conteudo);
+    else if (t.ficheiro == DIRETORIO)
+        mkdir((pasta + "/brelvina.cfg").c_str(), 0755);
+    std::string comando = "cd '" + pasta + "' && timeout 20 '" BRELVINA_JOGO "' <entrada >saida";
+    int estado = std::system(comando.c_str());
+    saida = lerTudo(pasta + "/saida");
+    std::system(("rm -rf '" + pasta + "'").c_str());
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+class Transcricoes : public ::testing::TestWithParam<Transcricao> {};
+
+TEST_P(Transcricoes, SaidaExata)
+{
+    const Transcricao &t = GetParam();
+    std::string saida;
+    int estado = correrJogo(t, saida);
+    EXPECT_EQ(saida, t.saida);
+    EXPECT_EQ(estado, t.estado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jogo, Transcricoes, ::testing::ValuesIn(transcricoes),
+                         [](const ::testing::TestParamInfo<Transcricao> &info) {
+                             return std::string(info.param.nome);
+                         });
+
+} // namespace
