@@ -280,4 +280,48 @@ TEST_F(Modulo, ParRecusadoGuardaLayoutsEContagens)
     EXPECT_EQ(brelvina.isConfig, 0);
 }
 
+/* ---- The game ------------------------------------------------------------ */
+
+TEST_F(Modulo, LimitesDoNivel)
+{
+    Nivel nivel{};
+    definir(nivel, "E..T");
+    const struct {
+        int posicao;
+        int dentro;
+    } casos[] = {{INT_MIN, 0}, {-1, 0}, {0, 1}, {3, 1}, {4, 0}, {99, 0}, {INT_MAX, 0}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.posicao);
+        EXPECT_EQ(verificarLimites(nivel, caso.posicao), caso.dentro);
+    }
+    Nivel vazio{};
+    EXPECT_EQ(verificarLimites(vazio, 0), 0);
+    EXPECT_EQ(escrito(), "");
+}
+
+TEST_F(Modulo, JogoNaoMudaORegisto)
+{
+    definir(brelvina.nivel1, "ETS.M");
+    definir(brelvina.nivel2, "TSG");
+    brelvina.isConfig = 1;
+    Brelvina antes = brelvina;
+    digitar("right 1 right 1 right 1 left 2 right 2");
+    jogarBrelvina();
+    std::string jogo = escrito();
+    EXPECT_NE(jogo.find("Parabens!"), std::string::npos) << jogo;
+    EXPECT_EQ(std::memcmp(&antes, &brelvina, sizeof brelvina), 0);
+    EXPECT_EQ(entradaTerminou(), 0);
+}
+
+TEST_F(Modulo, PontuacoesEmQualquerEstado)
+{
+    const char *const linha = "Pontuacoes nao armazenadas permanentemente neste exemplo.\n";
+    mostrarPontuacoes();
+    EXPECT_EQ(escrito(), linha);
+    definir(brelvina.nivel1, "ETG");
+    brelvina.isConfig = 1;
+    mostrarPontuacoes();
+    EXPECT_EQ(escrito(), linha);
+}
+
 } // namespace

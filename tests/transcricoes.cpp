@@ -84,6 +84,16 @@ struct Transcricao {
     int estado;
 };
 
+std::string repetir(const std::string &texto, int vezes)
+{
+    std::string todo;
+    for (int i = 0; i < vezes; i++)
+        todo += texto;
+    return todo;
+}
+
+// Rows are laid out by hand, a turn of a game to a line.
+// clang-format off
 const std::vector<Transcricao> transcricoes = {
     /* -- The menu -- */
     {"sair", SEM_FICHEIRO, "", "9\n", MENU SAIR, 0},
@@ -132,8 +142,76 @@ const std::vector<Transcricao> transcricoes = {
     {"fim_no_layout", SEM_FICHEIRO, "", "1\n", MENU CFG1 "\n", 0},
     {"byte_zero_termina_layout", SEM_FICHEIRO, "", "2 ETG\0EEE 9"s, MENU CFG2 OK2 VALIDO MENU SAIR,
      0},
+    /* -- The game -- */
+    {"jogo_nao_configurado", SEM_FICHEIRO, "", "4 9", MENU NAO_CONFIG MENU SAIR, 0},
+    {"jogo_sem_entrada_no_nivel_1", SEM_FICHEIRO, "", "1 ..T.S 2 E.S.G 4 4 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SEM_ENTRADA MENU SEM_ENTRADA MENU SAIR, 0},
+    {"jogo_completo", SEM_FICHEIRO, "",
+     "1 E.TSMG 2 .S.T 4 right 2 right 3 right 1 left 2 right 2 up 1 left 2 left -2 9\n",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "E.TSMG", 0, 0, 2) TESOURO               /* right 2 */
+     TURNO(1, "E..SMG", 2, 1, 2) CEDO                  /* right 3, over stairs and mine */
+     TURNO(1, "E..SMG", 5, 1, 2) FORA CEDO             /* right 1, one past the end */
+     TURNO(1, "E..SMG", 5, 1, 2) ESCADA ENTROU(2)      /* left 2 */
+     TURNO(2, ".S.T", 1, 1, 2) TESOURO                 /* right 2 */
+     TURNO(2, ".S..", 3, 2, 2) DIRECAO                 /* up 1 */
+     TURNO(2, ".S..", 3, 2, 2) ESCADA ENTROU(1)        /* left 2 */
+     TURNO(1, "E..SMG", 3, 2, 2) VITORIA               /* left -2, over the mine */
+     MENU SAIR,
+     0},
+    {"mina_mesmo_com_todos_os_tesouros", SEM_FICHEIRO, "", "1 ETMG 2 . 4 right 1 right 1 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU TURNO(1, "ETMG", 0, 0, 1)
+         TESOURO TURNO(1, "E.MG", 1, 1, 1) MINA MENU SAIR,
+     0},
+    {"escada_sem_par_no_outro_nivel", SEM_FICHEIRO, "",
+     "1 ES.TG 2 x 4 right 1 left 0 right 2 right 1 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "ES.TG", 0, 0, 1) ESCADA SEM_ESCADA      /* right 1 */
+     TURNO(1, "ES.TG", 1, 0, 1) ESCADA SEM_ESCADA      /* left 0 */
+     TURNO(1, "ES.TG", 1, 0, 1) TESOURO                /* right 2 */
+     TURNO(1, "ES..G", 3, 1, 1) VITORIA                /* right 1 */
+     MENU SAIR,
+     0},
+    {"escadas_para_a_primeira_do_outro_nivel", SEM_FICHEIRO, "",
+     "1 ESTG 2 S.S 4 right 1 right 2 left 5 foo 1 right 1 right 1 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "ESTG", 0, 0, 1) ESCADA ENTROU(2)        /* right 1 */
+     TURNO(2, "S.S", 0, 0, 1) ESCADA ENTROU(1)         /* right 2 */
+     TURNO(1, "ESTG", 1, 0, 1) FORA ESCADA ENTROU(2)   /* left 5 */
+     TURNO(2, "S.S", 0, 0, 1) DIRECAO ESCADA ENTROU(1) /* foo 1 */
+     TURNO(1, "ESTG", 1, 0, 1) TESOURO                 /* right 1 */
+     TURNO(1, "ES.G", 2, 1, 1) VITORIA                 /* right 1 */
+     MENU SAIR,
+     0},
+    {"ultima_entrada_e_total_zero", SEM_FICHEIRO, "", "1 ET 2 G 1 E.E.G 4 right 2 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU CFG1 OK1 MENU TURNO(1, "E.E.G", 2, 0, 0)
+         VITORIA MENU SAIR,
+     0},
+    {"nivel_de_uma_sala_e_fim_no_jogo", SEM_FICHEIRO, "",
+     "1 E 2 TG 4 right 1 left 1 right 0 left 0",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "E", 0, 0, 1) FORA                       /* right 1 */
+     TURNO(1, "E", 0, 0, 1) FORA                       /* left 1 */
+     TURNO(1, "E", 0, 0, 1)                            /* right 0 */
+     TURNO(1, "E", 0, 0, 1)                            /* left 0 */
+     TURNO(1, "E", 0, 0, 1) "\n",                      /* the input ends */
+     0},
+    {"dois_jogos_seguidos", SEM_FICHEIRO, "", "1 ETG 2 . 4 right 1 right 1 4 right 1 right 1 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "ETG", 0, 0, 1) TESOURO TURNO(1, "E.G", 1, 1, 1) VITORIA MENU
+     TURNO(1, "ETG", 0, 0, 1) TESOURO TURNO(1, "E.G", 1, 1, 1) VITORIA MENU SAIR,
+     0},
+    {"movimentos_recusados", SEM_FICHEIRO, "",
+     "1 E..TG 2 . 4 left 1 right 5 right 99999999999 left -99999999999 right -2147483648 "
+     "left 2147483647 right abc up xyz rightrightright 1 Right 1 right",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU +
+     repetir(TURNO(1, "E..TG", 0, 0, 1) FORA, 6) +     /* left 1 ... left 2147483647 */
+     TURNO(1, "E..TG", 0, 0, 1) CASAS +                /* right abc */
+     repetir(TURNO(1, "E..TG", 0, 0, 1) DIRECAO, 3) +  /* up xyz ... Right 1 */
+     TURNO(1, "E..TG", 0, 0, 1) "\n",                  /* right, and the input ends */
+     0},
 };
-
+// clang-format on
 /* Names a row in the test log by its name alone. */
 void PrintTo(const Transcricao &t, std::ostream *os) { *os << t.nome; }
 
