@@ -324,4 +324,112 @@ TEST_F(Modulo, PontuacoesEmQualquerEstado)
     EXPECT_EQ(escrito(), linha);
 }
 
+/* ---- The level file ------------------------------------------------------ */
+
+/* Each case runs in a fresh working directory of its own. */
+class Ficheiro : public Modulo {
+protected:
+    std::string pasta;
+    std::string antes;
+
+    void SetUp() override
+    {
+        Modulo::SetUp();
+        char modelo[] = "/tmp/brelvina-ficheiro-XXXXXX";
+        ASSERT_NE(mkdtemp(modelo), nullptr);
+        pasta = modelo;
+        char atual[4096];
+        ASSERT_NE(getcwd(atual, sizeof atual), nullptr);
+        antes = atual;
+        ASSERT_EQ(chdir(pasta.c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        ASSERT_EQ(chdir(antes.c_str()), 0);
+        std::system(("rm -rf '" + pasta + "'").c_str());
+    }
+};
+
+const char *const SEM = "<sem ficheiro>";
+const char *const PASTA = "<pasta>";
+
+struct CasoFicheiro {
+    const char *nome;
+    std::string conteudo; /* or SEM, or PASTA */
+    std::string nivel1;
+    std::string nivel2;
+    int isConfig;
+};
+
+TEST_F(Ficheiro, OQueAsDuasLeiturasDao)
+{
+    const std::string l98 = std::string(97, 'T') + "E";
+    const std::string l99 = "E" + std::string(98, '.');
+    const std::string l150 = "E" + std::string(98, '.') + "G" + std::string(49, 'T') + "G";
+    /* Before every load: level 1 "..T", level 2 "..G", configured, and a
+     * stale count on level 2 that a load must put right. */
+    const CasoFicheiro casos[] = {
+        {"duas linhas", "E.T\n.SG\nEEE\n", "E.T", ".SG", 1},
+        {"primeira de 98", l98 + "\nG.S\n", l98, "G.S", 1},
+        {"primeira de 99", l99 + "\nTG\n", l99, "", 0},
+        {"primeira de 150", l150 + "\nxx\n", l150.substr(0, 99), l150.substr(99), 1},
+        {"segunda de mais de 99", "E\n" + std::string(120, 'T') + "G\n", "E", std::string(99, 'T'),
+         0},
+        {"so uma linha", "ET\n", "ET", "..G", 1},
+        {"so uma linha sem fim", "E.T", "E.T", "..G", 1},
+        {"so uma linha de 99", l99, l99, "..G", 0},
+        {"vazio", "", "..T", "..G", 0},
+        {"linha vazia", "\nETG\n", "", "ETG", 1},
+        {"espacos ficam", "E T\t \nG.T  \n", "E T\t ", "G.T  ", 1},
+        {"byte zero", "E\0TT\nGT\n"s, "E", "GT", 1},
+        {"CRLF", "E.T\r\n.SG\r\n", "E.T", ".SG", 1},
+        {"CR no limite de 99", l98 + "\r\n", l98 + "\r", "", 0},
+        {"CR no meio", "E\rT\nG\n", "E\rT", "G", 1},
+        {"duas entradas", "E\nETG\n", "E", "ETG", 0},
+        {"sem ficheiro", SEM, "..T", "..G", 0},
+        {"pasta", PASTA, "..T", "..G", 0},
+    };
+    for (const CasoFicheiro &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        reiniciarBrelvina();
+        definir(brelvina.nivel1, "..T");
+        definir(brelvina.nivel2, "..G");
+        brelvina.nivel2.tesouros = 7;
+        brelvina.isConfig = 1;
+        std::system("rm -rf brelvina.cfg");
+        if (caso.conteudo == PASTA)
+            ASSERT_EQ(mkdir("brelvina.cfg", 0755), 0);
+        else if (caso.conteudo != SEM)
+            std::ofstream("brelvina.cfg", std::ios::binary) << caso.conteudo;
+        lerNiveisDeFicheiro();
+        escrito();
+        EXPECT_EQ(brelvina.nivel1.salas, caso.nivel1);
+        EXPECT_EQ(brelvina.nivel2.salas, caso.nivel2);
+        EXPECT_EQ(brelvina.isConfig, caso.isConfig);
+        int naoAbriu = caso.conteudo == SEM || caso.conteudo == PASTA;
+        for (const Nivel *nivel : {&brelvina.nivel1, &brelvina.nivel2}) {
+            int tesouros = 0;
+            for (const char *c = nivel->salas; *c; c++)
+                tesouros += *c == 'T';
+            if (nivel == &brelvina.nivel2 && naoAbriu)
+                tesouros = 7; /* not opened: nothing touched, not even a count */
+            EXPECT_EQ(nivel->tesouros, tesouros);
+        }
+    }
+}
+
+TEST_F(Ficheiro, NuncaEscritoEFechadoDepoisDeLer)
+{
+    const std::string conteudo = "ETG\nS\nresto\n";
+    std::ofstream("brelvina.cfg", std::ios::binary) << conteudo;
+    for (int i = 0; i < 3; i++)
+        lerNiveisDeFicheiro();
+    std::ifstream lido("brelvina.cfg", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << lido.rdbuf();
+    EXPECT_EQ(bytes.str(), conteudo);
+    EXPECT_EQ(brelvina.isConfig, 1);
+}
+
 } // namespace

@@ -210,8 +210,43 @@ const std::vector<Transcricao> transcricoes = {
      repetir(TURNO(1, "E..TG", 0, 0, 1) DIRECAO, 3) +  /* up xyz ... Right 1 */
      TURNO(1, "E..TG", 0, 0, 1) "\n",                  /* right, and the input ends */
      0},
-};
-// clang-format on
+    /* -- The level file -- */
+    {"ficheiro_valido", COM_FICHEIRO, "E.T..S.M\n.M.S..T.G\n",
+     "3 4 right 2 right 3 right 3 right 2 9",
+     MENU PROCURA LIDO MENU
+     TURNO(1, "E.T..S.M", 0, 0, 2) TESOURO             /* right 2 */
+     TURNO(1, "E....S.M", 2, 1, 2) ESCADA ENTROU(2)    /* right 3 */
+     TURNO(2, ".M.S..T.G", 3, 1, 2) TESOURO            /* right 3 */
+     TURNO(2, ".M.S....G", 6, 2, 2) VITORIA            /* right 2 */
+     MENU SAIR,
+     0},
+    {"ficheiro_com_duas_entradas", COM_FICHEIRO, "E.T\nE.G\n", "3 4 9",
+     MENU PROCURA UMA_ENTRADA AVISO MENU NAO_CONFIG MENU SAIR, 0},
+    {"sem_ficheiro_depois_de_configurado", SEM_FICHEIRO, "", "1 ETG 2 . 3 4 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU PROCURA ERRO_ABRIR MENU NAO_CONFIG MENU SAIR, 0},
+    {"ficheiro_que_e_uma_pasta", DIRETORIO, "", "1 ETG 2 . 3 4 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU PROCURA ERRO_ABRIR MENU NAO_CONFIG MENU SAIR, 0},
+    {"uma_linha_configura_no_inicio", COM_FICHEIRO, "ETG", "3 9", MENU PROCURA LIDO MENU SAIR, 0},
+    {"ficheiro_vazio_no_inicio", COM_FICHEIRO, "", "3 9", MENU PROCURA AVISO MENU SAIR, 0},
+    {"ficheiro_vazio_depois_da_consola", COM_FICHEIRO, "", "2 ETG 3 9",
+     MENU CFG2 OK2 VALIDO MENU PROCURA LIDO MENU SAIR, 0},
+    {"nivel_1_do_ficheiro_julgado_com_o_2_da_consola", COM_FICHEIRO, "E.TS\nxx\n",
+     "3 2 SG 4 right 2 right 1 right 1 9",
+     MENU PROCURA AVISO MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "E.TS", 0, 0, 1) TESOURO                 /* right 2 */
+     TURNO(1, "E..S", 2, 1, 1) ESCADA ENTROU(2)        /* right 1 */
+     TURNO(2, "SG", 0, 1, 1) VITORIA                   /* right 1 */
+     MENU SAIR,
+     0},
+    {"ficheiro_com_fins_de_linha_crlf", COM_FICHEIRO, "ETS\r\nSG\r\n",
+     "3 4 right 1 right 1 right 1 9",
+     MENU PROCURA LIDO MENU
+     TURNO(1, "ETS", 0, 0, 1) TESOURO                  /* right 1 */
+     TURNO(1, "E.S", 1, 1, 1) ESCADA ENTROU(2)         /* right 1 */
+     TURNO(2, "SG", 0, 1, 1) VITORIA                   /* right 1 */
+     MENU SAIR,
+     0},
+};// clang-format on
 /* Names a row in the test log by its name alone. */
 void PrintTo(const Transcricao &t, std::ostream *os) { *os << t.nome; }
 
