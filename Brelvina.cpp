@@ -29,8 +29,8 @@ namespace {
 struct Consola {
     std::streambuf *entrada;
     std::streambuf *saida;
-    int terminou; /* a read has found the input ended */
-    int usados;   /* bytes waiting in buffer */
+    int terminou;       /* a read has found the input ended */
+    std::size_t usados; /* bytes waiting in buffer */
     char buffer[1 << 16];
 };
 
@@ -79,21 +79,6 @@ void descartarToken()
     }
 }
 
-/* Appends bytes to the output buffer, writing it out when it is full. */
-void acrescentar(const char *texto, int tamanho)
-{
-    while (tamanho > 0) {
-        if (consola.usados == (int)sizeof consola.buffer)
-            descarregarSaida();
-        int livre = (int)sizeof consola.buffer - consola.usados;
-        int parte = tamanho < livre ? tamanho : livre;
-        std::memcpy(consola.buffer + consola.usados, texto, parte);
-        consola.usados += parte;
-        texto += parte;
-        tamanho -= parte;
-    }
-}
-
 } // namespace
 
 /* Reads from standard input and writes to standard output. */
@@ -119,20 +104,41 @@ void descarregarSaida()
 {
     if (consola.usados == 0)
         return;
-    consola.saida->sputn(consola.buffer, consola.usados);
+    consola.saida->sputn(consola.buffer, (std::streamsize)consola.usados);
     consola.saida->pubsync();
     consola.usados = 0;
 }
 
-/* Writes a text as it stands, byte for byte. */
-void escrever(const char *texto) { acrescentar(texto, (int)std::strlen(texto)); }
+/* Writes out the buffer to make room; bytes too many for it go out whole. */
+[[gnu::noinline]] void escreverComEspaco(const char *bytes, std::size_t tamanho)
+{
+    descarregarSaida();
+    if (tamanho > sizeof consola.buffer)
+        consola.saida->sputn(bytes, (std::streamsize)tamanho);
+    else
+        escreverBytes(bytes, tamanho);
+}
+
+/*
+ * Appends bytes to the output buffer.  The common case, bytes that fit, is
+ * this short so that it is inlined where the game writes its texts.
+ */
+void escreverBytes(const char *bytes, std::size_t tamanho)
+{
+    if (tamanho > sizeof consola.buffer - consola.usados) {
+        escreverComEspaco(bytes, tamanho);
+        return;
+    }
+    std::memcpy(consola.buffer + consola.usados, bytes, tamanho);
+    consola.usados += tamanho;
+}
 
 /* Writes a number in decimal. */
 void escreverNumero(int numero)
 {
     char digitos[16];
     std::to_chars_result r = std::to_chars(digitos, digitos + sizeof digitos, numero);
-    acrescentar(digitos, (int)(r.ptr - digitos));
+    escreverBytes(digitos, (std::size_t)(r.ptr - digitos));
 }
 
 /*

@@ -9,6 +9,8 @@
 #ifndef BRELVINA_H
 #define BRELVINA_H
 
+#include <cstddef>
+#include <cstring>
 #include <streambuf>
 
 /* ---------------------------------------------------------------------------
@@ -83,7 +85,10 @@ void ligarConsola(std::streambuf *entrada, std::streambuf *saida);
 /* Writes out whatever output is still buffered. */
 void descarregarSaida();
 
-void escrever(const char *texto);
+/* Writes bytes as they stand; the game's texts go through escrever below. */
+void escreverBytes(const char *bytes, std::size_t tamanho);
+/* Writes a text; inline, so the length of a literal is known when compiled. */
+inline void escrever(const char *texto) { escreverBytes(texto, std::strlen(texto)); }
 void escreverNumero(int numero);
 
 /* Reads one integer, as a formatted read does; out of range saturates. */
