@@ -84,10 +84,11 @@ struct Transcricao {
     int estado;
 };
 
-std::string repetir(const std::string &texto, int vezes)
+std::string repetir(const std::string &texto, std::size_t vezes)
 {
     std::string todo;
-    for (int i = 0; i < vezes; i++)
+    todo.reserve(texto.size() * vezes);
+    for (std::size_t i = 0; i < vezes; i++)
         todo += texto;
     return todo;
 }
@@ -246,7 +247,7 @@ const std::vector<Transcricao> transcricoes = {
      TURNO(2, "SG", 0, 1, 1) VITORIA                   /* right 1 */
      MENU SAIR,
      0},
-};// clang-format on
+}; // clang-format on
 /* Names a row in the test log by its name alone. */
 void PrintTo(const Transcricao &t, std::ostream *os) { *os << t.nome; }
 
@@ -303,5 +304,37 @@ INSTANTIATE_TEST_SUITE_P(Jogo, Transcricoes, ::testing::ValuesIn(transcricoes),
                          [](const ::testing::TestParamInfo<Transcricao> &info) {
                              return std::string(info.param.nome);
                          });
+
+/*
+ * Long inputs end in time proportional to their length: a million options
+ * off the menu, and a game of a million refused moves cut off by the end of
+ * the input.  Only sizes and ends are compared, the outputs being large.
+ */
+void correrLongo(const std::string &entrada, const std::string &repetido, std::size_t vezes,
+                 const std::string &inicio, const std::string &fim)
+{
+    Transcricao t{"longo", SEM_FICHEIRO, "", entrada, "", 0};
+    std::string saida;
+    ASSERT_EQ(correrJogo(t, saida), 0);
+    ASSERT_EQ(saida.size(), inicio.size() + repetido.size() * vezes + fim.size());
+    EXPECT_EQ(saida.compare(0, inicio.size(), inicio), 0);
+    EXPECT_EQ(saida.compare(inicio.size(), repetido.size(), repetido), 0);
+    EXPECT_EQ(saida.compare(saida.size() - fim.size() - repetido.size(), repetido.size(), repetido),
+              0);
+    EXPECT_EQ(saida.compare(saida.size() - fim.size(), fim.size(), fim), 0);
+}
+
+TEST(Longos, MilhaoDeOpcoesForaDoMenu)
+{
+    const std::size_t vezes = 1000000;
+    correrLongo(repetir("0\n", vezes) + "9\n", MENU INVALIDA, vezes, "", MENU SAIR);
+}
+
+TEST(Longos, JogoDeUmMilhaoDeMovimentosRecusados)
+{
+    const std::size_t vezes = 1000000;
+    correrLongo("1 E.T 2 G 4 " + repetir("left 1\n", vezes), TURNO(1, "E.T", 0, 0, 1) FORA, vezes,
+                MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU, TURNO(1, "E.T", 0, 0, 1) "\n");
+}
 
 } // namespace

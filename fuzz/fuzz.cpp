@@ -1,0 +1,130 @@
+/*
+ * Fuzzing the whole game: one input is one run of the program, menu and all.
+ *
+ * An input is split into the level file and standard input by a fixed rule:
+ *
+ *   "cfg\n" FILE "--\n" STDIN   brelvina.cfg holds FILE; "--\n" must start a
+ *                                line (or come right after "cfg\n"); without
+ *                                it everything is FILE and STDIN is empty
+ *   "dir\n" STDIN               brelvina.cfg is a directory
+ *   STDIN                       there is no brelvina.cfg
+ *
+ * The run takes place in a private temporary working directory, with the
+ * record reset and the output thrown away.  After it the record must still
+ * hold what the rules allow.  The fuzzer's own working directory is given
+ * back after every run, so its corpus folders may be relative paths; give
+ * -artifact_prefix an absolute folder to find crash files there.
+ */
+#include "Brelvina.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+/* A stream buffer that takes every byte and keeps none. */
+class Descarte : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char *, std::streamsize n) override { return n; }
+};
+
+const char *const NOME = "brelvina.cfg";
+
+void prepararFicheiro(const std::string &bytes)
+{
+    std::FILE *f = std::fopen(NOME, "wb");
+    if (f == nullptr)
+        std::abort();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+/* Finds "--\n" at the start of a line of texto, at or after inicio. */
+std::size_t separador(const std::string &texto, std::size_t inicio)
+{
+    for (std::size_t p = texto.find("--\n", inicio); p != std::string::npos;
+         p = texto.find("--\n", p + 1))
+        if (p == inicio || texto[p - 1] == '\n')
+            return p;
+    return std::string::npos;
+}
+
+/* Splits the input, lays out the working directory, gives standard input. */
+std::string prepararPasta(const std::string &todo)
+{
+    std::remove(NOME);
+    rmdir(NOME);
+    if (todo.compare(0, 4, "dir\n") == 0) {
+        mkdir(NOME, 0755);
+        return todo.substr(4);
+    }
+    if (todo.compare(0, 4, "cfg\n") != 0)
+        return todo;
+    std::size_t p = separador(todo, 4);
+    if (p == std::string::npos) {
+        prepararFicheiro(todo.substr(4));
+        return "";
+    }
+    prepararFicheiro(todo.substr(4, p - 4));
+    return todo.substr(p + 3);
+}
+
+void verificarNivel(const Nivel &nivel)
+{
+    const void *fim = std::memchr(nivel.salas, '\0', sizeof nivel.salas);
+    if (fim == nullptr)
+        __builtin_trap();
+    int tesouros = 0;
+    for (const char *c = nivel.salas; *c; c++)
+        tesouros += *c == SALA_TESOURO;
+    if (tesouros != nivel.tesouros)
+        __builtin_trap();
+}
+
+/* What must hold of the record after any run. */
+void verificarRegisto()
+{
+    verificarNivel(brelvina.nivel1);
+    verificarNivel(brelvina.nivel2);
+    if (brelvina.isConfig != 0 && brelvina.isConfig != 1)
+        __builtin_trap();
+}
+
+char pasta[] = "/tmp/brelvina-fuzz-XXXXXX";
+int pastaDoFuzzer = -1;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    pastaDoFuzzer = open(".", O_RDONLY | O_DIRECTORY);
+    if (pastaDoFuzzer < 0 || mkdtemp(pasta) == nullptr)
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho)
+{
+    if (chdir(pasta) != 0)
+        std::abort();
+    std::string todo(reinterpret_cast<const char *>(dados), tamanho);
+    std::stringbuf entrada(prepararPasta(todo), std::ios::in);
+    Descarte saida;
+    reiniciarBrelvina();
+    ligarConsola(&entrada, &saida);
+    if (correrMenu() != 0)
+        __builtin_trap();
+    verificarRegisto();
+    if (fchdir(pastaDoFuzzer) != 0)
+        std::abort();
+    return 0;
+}
