@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Benchmark of Jogo da Brelvina on long scripted sessions.
+#
+#   bash bench/bench.sh [TURNS]
+#
+# Builds the game (preset "jogo"), writes a level file and two scripted
+# sessions into a scratch folder, and prints figures; it never fails on a
+# slow machine.  The sessions:
+#   game:  one game of about TURNS turns (default 1,000,000) that ends in a
+#          win, mixing ordinary moves, refused moves, invalid words, stairs
+#          crossings, revisited treasure rooms and goal reminders;
+#   menu:  TURNS menu options, alternating the score notice and an option
+#          off the menu.
+# Instructions are counted by callgrind on 50,000-turn sessions (repeatable
+# on a busy machine) less a session that only leaves; heap allocations by
+# memcheck at 1,000 and 10,000 turns.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+turnos=${1:-1000000}
+
+cmake --workflow --preset jogo >/dev/null
+jogo=$PWD/build/brelvina
+pasta=$(mktemp -d)
+trap 'rm -rf "$pasta"' EXIT
+cd "$pasta"
+
+# Level 1: E..T..S..G   level 2: ..S..T..M.
+printf 'E..T..S..G\n..S..T..M.\n' >brelvina.cfg
+
+# A game of about $1 turns: collect the first treasure, go round a block of
+# seven turns that ends where it began, then collect the second and win.
+sessao_jogo() {
+    awk -v turnos="$1" 'BEGIN {
+        printf "3\n4\nright 3\n"
+        for (i = 0; i < (turnos - 5) / 7; i++)
+            printf "right 6\nright 5\nup 1\nleft 6\nright 3\nright 0\nleft 3\n"
+        printf "right 3\nright 3\nleft 3\nright 3\n9\n"
+    }'
+}
+
+sessao_menu() {
+    awk -v opcoes="$1" 'BEGIN {
+        for (i = 0; i < opcoes; i++)
+            printf (i % 2 ? "7\n" : "5\n")
+        printf "9\n"
+    }'
+}
+
+# Turns a session really holds: one per move line.
+contar_turnos() { grep -c -E '^(right|left|up) ' "$1"; }
+
+medir() { # name session-file units unit-name
+    local nome=$1 sessao=$2 unidades=$3 unidade=$4
+    local inicio fim segundos bytes rss
+    inicio=$(date +%s.%N)
+    "$jogo" <"$sessao" >/dev/null
+    fim=$(date +%s.%N)
+    segundos=$(awk -v a="$inicio" -v b="$fim" 'BEGIN { print b - a }')
+    bytes=$("$jogo" <"$sessao" | wc -c)
+    rss=$(/usr/bin/time -f %M "$jogo" <"$sessao" 2>&1 >/dev/null | tail -n 1)
+    awk -v nome="$nome" -v n="$unidades" -v u="$unidade" -v s="$segundos" -v b="$bytes" \
+        -v rss="$rss" 'BEGIN {
+        printf "%-5s %9d %-7s %8.3f s %12.0f %s/s %8.1f MB/s out  peak RSS %6d KiB\n",
+            nome, n, u, s, n / s, u, b / s / 1e6, rss }'
+}
+
+instrucoes() { # session-file
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$jogo" <"$1" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+
+alocacoes() { # session-file
+    valgrind --tool=memcheck "$jogo" <"$1" 2>&1 >/dev/null |
+        sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p'
+}
+
+sessao_jogo "$turnos" >jogo.txt
+sessao_menu "$turnos" >menu.txt
+echo "Jogo da Brelvina benchmark, $(date -u +%Y-%m-%d), $(nproc) cores"
+medir jogo jogo.txt "$(contar_turnos jogo.txt)" turns
+medir menu menu.txt "$turnos" options
+
+if command -v valgrind >/dev/null; then
+    printf '9\n' >sair.txt
+    sessao_jogo 50000 >jogo50k.txt
+    sessao_menu 50000 >menu50k.txt
+    base=$(instrucoes sair.txt)
+    n=$(contar_turnos jogo50k.txt)
+    printf 'instructions per turn (callgrind, %d turns):   %d\n' "$n" \
+        $((($(instrucoes jogo50k.txt) - base) / n))
+    printf 'instructions per option (callgrind, 50000 options): %d\n' \
+        $((($(instrucoes menu50k.txt) - base) / 50000))
+    sessao_jogo 1000 >jogo1k.txt
+    sessao_jogo 10000 >jogo10k.txt
+    printf 'heap allocations: %s at %d turns, %s at %d turns\n' \
+        "$(alocacoes jogo1k.txt)" "$(contar_turnos jogo1k.txt)" \
+        "$(alocacoes jogo10k.txt)" "$(contar_turnos jogo10k.txt)"
+else
+    echo "valgrind not found: no instruction or allocation counts"
+fi
+if perf stat -e instructions true 2>&1 | grep -q 'not supported'; then
+    echo "perf stat: instructions not supported on this machine"
+elif command -v perf >/dev/null; then
+    perf stat -x, -e instructions "$jogo" <jogo.txt 2>&1 >/dev/null |
+        awk -F, -v n="$(contar_turnos jogo.txt)" '/instructions/ { printf "perf stat: %d instructions per turn\n", $1 / n }'
+fi
