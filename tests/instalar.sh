@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the game into a scratch prefix and checks what lands there: the
+# game in bin/, and a manual page in the games section that renders cleanly.
+set -euo pipefail
+build=$1
+prefixo=$(mktemp -d)
+trap 'rm -rf "$prefixo"' EXIT
+
+cmake --install "$build" --prefix "$prefixo" >/dev/null
+jogo=$prefixo/bin/brelvina
+pagina=$prefixo/share/man/man6/brelvina.6
+[ -x "$jogo" ] || { echo "not installed: bin/brelvina"; exit 1; }
+[ -f "$pagina" ] || { echo "not installed: share/man/man6/brelvina.6"; exit 1; }
+
+avisos=$(MANWIDTH=80 man --warnings -l "$pagina" 2>&1 >/dev/null)
+[ -z "$avisos" ] || { echo "the manual page renders with warnings:"; echo "$avisos"; exit 1; }
+for seccao in NAME SYNOPSIS DESCRIPTION FILES DIAGNOSTICS "EXIT STATUS"; do
+    MANWIDTH=80 man -l "$pagina" 2>/dev/null | grep -q "^$seccao" ||
+        { echo "the manual page lacks $seccao"; exit 1; }
+done
+
+printf '9\n' | "$jogo" | grep -q -x -F "> Saindo do jogo." ||
+    { echo "the installed game does not run"; exit 1; }
+echo "installed and rendered: bin/brelvina, share/man/man6/brelvina.6"
