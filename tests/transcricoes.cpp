@@ -247,7 +247,8 @@ const std::vector<Transcricao> transcricoes = {
      TURNO(2, "SG", 0, 1, 1) VITORIA                   /* right 1 */
      MENU SAIR,
      0},
-}; // clang-format on
+};
+// clang-format on
 /* Names a row in the test log by its name alone. */
 void PrintTo(const Transcricao &t, std::ostream *os) { *os << t.nome; }
 
