@@ -109,14 +109,17 @@ void descarregarSaida()
     consola.usados = 0;
 }
 
-/* Writes out the buffer to make room; bytes too many for it go out whole. */
-[[gnu::noinline]] void escreverComEspaco(const char *bytes, std::size_t tamanho)
+/* Makes room in the output buffer; bytes too many for it go out whole. */
+[[gnu::noinline]] static void escreverComEspaco(const char *bytes, std::size_t tamanho)
 {
     descarregarSaida();
-    if (tamanho > sizeof consola.buffer)
-        consola.saida->sputn(bytes, (std::streamsize)tamanho);
-    else
-        escreverBytes(bytes, tamanho);
+    if (tamanho <= sizeof consola.buffer) {
+        std::memcpy(consola.buffer, bytes, tamanho);
+        consola.usados = tamanho;
+        return;
+    }
+    consola.saida->sputn(bytes, (std::streamsize)tamanho);
+    consola.saida->pubsync();
 }
 
 /*

@@ -131,6 +131,20 @@ TEST_F(Modulo, PalavraQueNaoCabeDizOSeuComprimento)
     EXPECT_EQ(entradaTerminou(), 1);
 }
 
+TEST_F(Modulo, SaidaSaiInteiraEEmOrdem)
+{
+    /* small pieces across the buffer's end, and one piece larger than it */
+    std::string esperado;
+    for (int i = 0; i < 20000; i++) {
+        escrever("abcdefg");
+        esperado += "abcdefg";
+    }
+    std::string grande(200000, 'x');
+    escreverBytes(grande.data(), grande.size());
+    escreverNumero(-2147483647 - 1);
+    EXPECT_EQ(escrito(), esperado + grande + "-2147483648");
+}
+
 /* ---- Validation ---------------------------------------------------------- */
 
 struct CasoValidacao {
