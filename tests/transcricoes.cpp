@@ -160,6 +160,14 @@ const std::vector<Transcricao> transcricoes = {
      TURNO(1, "E..SMG", 3, 2, 2) VITORIA               /* left -2, over the mine */
      MENU SAIR,
      0},
+    {"tesouro_revisitado_nao_conta", SEM_FICHEIRO, "", "1 ET.G 2 . 4 right 1 right 1 left 1 right 2 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "ET.G", 0, 0, 1) TESOURO                 /* right 1 */
+     TURNO(1, "E..G", 1, 1, 1)                         /* right 1 */
+     TURNO(1, "E..G", 2, 1, 1)                         /* left 1, back on the treasure room */
+     TURNO(1, "E..G", 1, 1, 1) VITORIA                 /* right 2 */
+     MENU SAIR,
+     0},
     {"mina_mesmo_com_todos_os_tesouros", SEM_FICHEIRO, "", "1 ETMG 2 . 4 right 1 right 1 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU TURNO(1, "ETMG", 0, 0, 1)
          TESOURO TURNO(1, "E.MG", 1, 1, 1) MINA MENU SAIR,
