@@ -61,12 +61,19 @@ protected:
     }
 };
 
+/* The treasure rooms of a layout, counted here independently of the game. */
+int contarTesouros(const char *salas)
+{
+    int tesouros = 0;
+    for (const char *c = salas; *c; c++)
+        tesouros += *c == 'T';
+    return tesouros;
+}
+
 void definir(Nivel &nivel, const char *salas)
 {
     std::strcpy(nivel.salas, salas);
-    nivel.tesouros = 0;
-    for (const char *c = salas; *c; c++)
-        nivel.tesouros += *c == 'T';
+    nivel.tesouros = contarTesouros(salas);
 }
 
 const char *const UMA_ENTRADA =
@@ -423,9 +430,7 @@ TEST_F(Ficheiro, OQueAsDuasLeiturasDao)
         EXPECT_EQ(brelvina.isConfig, caso.isConfig);
         int naoAbriu = caso.conteudo == SEM || caso.conteudo == PASTA;
         for (const Nivel *nivel : {&brelvina.nivel1, &brelvina.nivel2}) {
-            int tesouros = 0;
-            for (const char *c = nivel->salas; *c; c++)
-                tesouros += *c == 'T';
+            int tesouros = contarTesouros(nivel->salas);
             if (nivel == &brelvina.nivel2 && naoAbriu)
                 tesouros = 7; /* not opened: nothing touched, not even a count */
             EXPECT_EQ(nivel->tesouros, tesouros);
