@@ -8,55 +8,190 @@
  */
 #include "Brelvina.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ios>
-#include <iostream>
 
 /* ===========================================================================
  * Console layer
  *
- * Every byte the game reads or writes passes through here, so the two rules
- * that matter to a program driving the game over pipes live in one spot:
- * tokens are separated by whitespace, and buffered output is written out
- * exactly when the game is about to wait for input that is not there yet.
+ * Every byte the game reads or writes passes through here, so the rules that
+ * matter to a program driving the game over pipes live in one spot: tokens
+ * are separated by whitespace; buffered output is written out exactly when
+ * the game is about to wait for input that is not there yet; once the input
+ * has ended it stays ended; and a descriptor that fails ends the input
+ * instead of throwing, so the run can say what went wrong and exit.
  * ========================================================================= */
+
+/* ---- The platform's own reads and writes -------------------------------- */
+
+/*
+ * The only lines that differ between platforms.  On Windows the descriptors
+ * stay in text mode, so a line end is CR LF on both sides of the console, as
+ * in every other Windows program, and they never ask the caller to wait.
+ */
+#if defined(_WIN32)
+#include <io.h>
 
 namespace {
 
+long lerDescritor(int fd, char *bytes, std::size_t tamanho)
+{
+    return _read(fd, bytes, (unsigned)tamanho);
+}
+
+long escreverDescritor(int fd, const char *bytes, std::size_t tamanho)
+{
+    return _write(fd, bytes, (unsigned)tamanho);
+}
+
+int esperarEntrada(int) { return 0; }
+int esperarSaida(int) { return 0; }
+
+} // namespace
+#else
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+long lerDescritor(int fd, char *bytes, std::size_t tamanho)
+{
+    return (long)read(fd, bytes, tamanho);
+}
+
+long escreverDescritor(int fd, const char *bytes, std::size_t tamanho)
+{
+    return (long)write(fd, bytes, tamanho);
+}
+
+/*
+ * A non-blocking descriptor answers "try again" instead of waiting; these
+ * wait until it is ready, so the player sees no difference.  1 when it is
+ * worth trying again.
+ */
+int esperarDescritor(int fd, short evento)
+{
+    pollfd pfd = {fd, evento, 0};
+    int n;
+    do
+        n = poll(&pfd, 1, -1);
+    while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
+int esperarEntrada(int fd) { return esperarDescritor(fd, POLLIN); }
+int esperarSaida(int fd) { return esperarDescritor(fd, POLLOUT); }
+
+} // namespace
+#endif
+
+/* ---- The console record ------------------------------------------------- */
+
+namespace {
+
+const std::size_t TAMANHO_BUFFER = 1 << 16;
+
 struct Consola {
-    std::streambuf *entrada;
-    std::streambuf *saida;
-    int terminou;       /* a read has found the input ended */
-    std::size_t usados; /* bytes waiting in buffer */
-    char buffer[1 << 16];
+    int entrada;             /* descriptor of the player's input */
+    int saida;               /* descriptor of the game's output */
+    int terminou;            /* a token read has found the input ended */
+    int semMaisEntrada;      /* no byte will come again: end of input or a fault */
+    int erroLeitura;         /* errno of the read that failed, or 0 */
+    int erroEscrita;         /* errno of the write that failed, or 0 */
+    std::size_t inicio, fim; /* the bytes read and not yet taken */
+    std::size_t usados;      /* bytes waiting in saidaPendente */
+    char entradaLida[TAMANHO_BUFFER];
+    char saidaPendente[TAMANHO_BUFFER];
 };
 
 Consola consola;
 
-const int FIM_DE_ENTRADA = std::char_traits<char>::eof();
+const int FIM_DE_ENTRADA = -1;
+
+/* 1 for an error that only asks the caller to wait and try again. */
+int ehParaEsperar(int erro) { return erro == EAGAIN || erro == EWOULDBLOCK; }
+
+/* No more input is taken: what is buffered is dropped, nothing more is read. */
+void pararEntrada()
+{
+    consola.semMaisEntrada = 1;
+    consola.inicio = consola.fim;
+}
+
+/*
+ * Writes bytes to the output descriptor, all of them.  A write that fails
+ * for good is remembered, and the input stops, since no answer to it could
+ * be seen any more.
+ */
+void escreverTudo(const char *bytes, std::size_t tamanho)
+{
+    while (tamanho > 0 && consola.erroEscrita == 0) {
+        long escritos = escreverDescritor(consola.saida, bytes, tamanho);
+        if (escritos > 0) {
+            bytes += escritos;
+            tamanho -= (std::size_t)escritos;
+        } else if (escritos < 0 && errno == EINTR) {
+            continue;
+        } else if (escritos < 0 && ehParaEsperar(errno) && esperarSaida(consola.saida)) {
+            continue;
+        } else {
+            consola.erroEscrita = escritos < 0 ? errno : EIO;
+            pararEntrada();
+        }
+    }
+}
+
+/*
+ * Fills the empty input buffer with what the next read gives.  The output
+ * goes out first, because the read may wait for the player.  The end of the
+ * input, and any read that fails for good, leaves it ended for the rest of
+ * the run: on a terminal a second Ctrl-D must not be asked for.
+ */
+void encherEntrada()
+{
+    descarregarSaida();
+    while (!consola.semMaisEntrada) {
+        long lidos = lerDescritor(consola.entrada, consola.entradaLida, sizeof consola.entradaLida);
+        if (lidos > 0) {
+            consola.inicio = 0;
+            consola.fim = (std::size_t)lidos;
+            return;
+        }
+        if (lidos < 0 && errno == EINTR)
+            continue;
+        if (lidos < 0 && ehParaEsperar(errno) && esperarEntrada(consola.entrada))
+            continue;
+        if (lidos < 0)
+            consola.erroLeitura = errno;
+        pararEntrada();
+    }
+}
+
+/* ---- Tokens ------------------------------------------------------------- */
 
 /* The whitespace of a formatted read: blank, tab, and line and page ends. */
 int ehEspaco(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 int ehDigito(int c) { return c >= '0' && c <= '9'; }
 
-/*
- * Looks at the next input byte without taking it.  When nothing is left in
- * the input buffer the next byte may take a wait, so the output goes out
- * first; when the input already holds it, the output can keep gathering.
- */
+/* Looks at the next input byte without taking it; it may wait for one. */
 int espreitar()
 {
-    if (consola.entrada->in_avail() <= 0)
-        descarregarSaida();
-    return consola.entrada->sgetc();
+    if (consola.inicio == consola.fim) {
+        if (consola.semMaisEntrada)
+            return FIM_DE_ENTRADA;
+        encherEntrada();
+        if (consola.inicio == consola.fim)
+            return FIM_DE_ENTRADA;
+    }
+    return (unsigned char)consola.entradaLida[consola.inicio];
 }
 
 /* Takes the byte that espreitar showed. */
-void avancar() { consola.entrada->sbumpc(); }
+void avancar() { consola.inicio++; }
 
 /* Skips whitespace and shows the first byte of the next token, if any. */
 int saltarEspacos()
@@ -79,23 +214,33 @@ void descartarToken()
     }
 }
 
-} // namespace
-
-/* Reads from standard input and writes to standard output. */
-void usarConsolaPadrao()
+/* Writes one line to standard error: what could not be done, and why. */
+void relatarErro(const char *oQue, int erro)
 {
-    /* Unsynchronised streams have buffers of their own, which lets the
-     * console ask whether input is already waiting. */
-    std::ios::sync_with_stdio(false);
-    ligarConsola(std::cin.rdbuf(), std::cout.rdbuf());
+    char linha[256];
+    int n = std::snprintf(linha, sizeof linha, "brelvina: %s: %s\n", oQue, std::strerror(erro));
+    if (n > 0)
+        escreverDescritor(2, linha,
+                          (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1);
 }
 
+} // namespace
+
+/* ---- Tying the console to descriptors ----------------------------------- */
+
+void usarConsolaPadrao() { ligarConsola(0, 1); }
+
 /* Reads from entrada and writes to saida, as at the start of a run. */
-void ligarConsola(std::streambuf *entrada, std::streambuf *saida)
+void ligarConsola(int entrada, int saida)
 {
     consola.entrada = entrada;
     consola.saida = saida;
     consola.terminou = 0;
+    consola.semMaisEntrada = 0;
+    consola.erroLeitura = 0;
+    consola.erroEscrita = 0;
+    consola.inicio = 0;
+    consola.fim = 0;
     consola.usados = 0;
 }
 
@@ -104,23 +249,37 @@ void descarregarSaida()
 {
     if (consola.usados == 0)
         return;
-    consola.saida->sputn(consola.buffer, (std::streamsize)consola.usados);
-    consola.saida->pubsync();
+    escreverTudo(consola.saidaPendente, consola.usados);
     consola.usados = 0;
 }
 
-/* Makes room in the output buffer; bytes too many for it go out whole. */
-[[gnu::noinline]] static void escreverComEspaco(const char *bytes, std::size_t tamanho)
+int fecharConsola()
 {
     descarregarSaida();
-    if (tamanho <= sizeof consola.buffer) {
-        std::memcpy(consola.buffer, bytes, tamanho);
+    if (consola.erroLeitura != 0)
+        relatarErro("erro ao ler a entrada", consola.erroLeitura);
+    if (consola.erroEscrita != 0)
+        relatarErro("erro ao escrever a saida", consola.erroEscrita);
+    return consola.erroLeitura != 0 || consola.erroEscrita != 0;
+}
+
+/* ---- Writing ------------------------------------------------------------ */
+
+namespace {
+
+/* Makes room in the output buffer; bytes too many for it go out whole. */
+void escreverComEspaco(const char *bytes, std::size_t tamanho)
+{
+    descarregarSaida();
+    if (tamanho <= sizeof consola.saidaPendente) {
+        std::memcpy(consola.saidaPendente, bytes, tamanho);
         consola.usados = tamanho;
         return;
     }
-    consola.saida->sputn(bytes, (std::streamsize)tamanho);
-    consola.saida->pubsync();
+    escreverTudo(bytes, tamanho);
 }
+
+} // namespace
 
 /*
  * Appends bytes to the output buffer.  The common case, bytes that fit, is
@@ -128,11 +287,11 @@ void descarregarSaida()
  */
 void escreverBytes(const char *bytes, std::size_t tamanho)
 {
-    if (tamanho > sizeof consola.buffer - consola.usados) {
+    if (tamanho > sizeof consola.saidaPendente - consola.usados) {
         escreverComEspaco(bytes, tamanho);
         return;
     }
-    std::memcpy(consola.buffer + consola.usados, bytes, tamanho);
+    std::memcpy(consola.saidaPendente + consola.usados, bytes, tamanho);
     consola.usados += tamanho;
 }
 
@@ -143,6 +302,8 @@ void escreverNumero(int numero)
     std::to_chars_result r = std::to_chars(digitos, digitos + sizeof digitos, numero);
     escreverBytes(digitos, (std::size_t)(r.ptr - digitos));
 }
+
+/* ---- Reading ------------------------------------------------------------ */
 
 /*
  * Reads an optional sign and the longest run of digits after it, leaving

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <streambuf>
 
 /* ---------------------------------------------------------------------------
  * The game record
@@ -65,9 +64,10 @@ int correrMenu();
 /* ---------------------------------------------------------------------------
  * Console layer
  *
- * Input is one stream of whitespace-separated tokens.  Output is gathered in
- * one buffer and written out whenever the program is about to wait for input,
- * so a prompt is always on screen before the game blocks, while a scripted
+ * Input is one stream of whitespace-separated tokens, read from a descriptor
+ * into a buffer of the console's own.  Output is gathered in another buffer
+ * and written out whenever the program is about to wait for input, so a
+ * prompt is always on screen before the game blocks, while a scripted
  * session that has its answers waiting is not slowed by a write per token.
  * ------------------------------------------------------------------------- */
 
@@ -80,10 +80,16 @@ enum Leitura {
 
 /* Reads the console from standard input and writes it to standard output. */
 void usarConsolaPadrao();
-/* Reads the console from one stream buffer and writes it to another. */
-void ligarConsola(std::streambuf *entrada, std::streambuf *saida);
+/* Reads the console from one descriptor and writes it to another. */
+void ligarConsola(int entrada, int saida);
 /* Writes out whatever output is still buffered. */
 void descarregarSaida();
+/*
+ * Writes out the last of the output and says on standard error why the run
+ * could not read its input or write its output, if so.  Returns the exit
+ * status: 0, or 1 after such a fault.
+ */
+int fecharConsola();
 
 /* Writes bytes as they stand; the game's texts go through escrever below. */
 void escreverBytes(const char *bytes, std::size_t tamanho);

@@ -56,7 +56,8 @@ int executarOpcao(int opcao)
 /*
  * Shows the menu and carries out options until the player chooses 9 or the
  * input ends.  At the end of the input the answer still on screen gets its
- * line end, so a shell prompt does not follow on the same line.
+ * line end, so a shell prompt does not follow on the same line.  Returns the
+ * exit status, which is 1 only when the console itself failed.
  */
 int correrMenu()
 {
@@ -73,8 +74,7 @@ int correrMenu()
     }
     if (entradaTerminou())
         escrever("\n");
-    descarregarSaida();
-    return 0;
+    return fecharConsola();
 }
 
 #ifndef BRELVINA_SEM_MAIN

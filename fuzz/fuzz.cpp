@@ -10,7 +10,9 @@
  *   STDIN                       there is no brelvina.cfg
  *
  * The run takes place in a private temporary working directory, with the
- * record reset and the output thrown away.  After it the record must still
+ * record reset.  Standard input is a scratch file given to the console as a
+ * descriptor, so the game's own descriptor reads are fuzzed, and the output
+ * goes to /dev/null.  After it the record must still
  * hold what the rules allow.  The fuzzer's own working directory is given
  * back after every run, so its corpus folders may be relative paths; give
  * -artifact_prefix an absolute folder to find crash files there.
@@ -23,19 +25,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-/* A stream buffer that takes every byte and keeps none. */
-class Descarte : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char *, std::streamsize n) override { return n; }
-};
 
 const char *const NOME = "brelvina.cfg";
 
@@ -101,13 +95,27 @@ void verificarRegisto()
 
 char pasta[] = "/tmp/brelvina-fuzz-XXXXXX";
 int pastaDoFuzzer = -1;
+std::FILE *entrada = nullptr; /* standard input of every run */
+int saida = -1;
+
+/* Puts the bytes a run will read in the scratch file, from its start. */
+void prepararEntrada(const std::string &bytes)
+{
+    int fd = fileno(entrada);
+    if (ftruncate(fd, 0) != 0 ||
+        pwrite(fd, bytes.data(), bytes.size(), 0) != (ssize_t)bytes.size() ||
+        lseek(fd, 0, SEEK_SET) != 0)
+        std::abort();
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     pastaDoFuzzer = open(".", O_RDONLY | O_DIRECTORY);
-    if (pastaDoFuzzer < 0 || mkdtemp(pasta) == nullptr)
+    entrada = std::tmpfile();
+    saida = open("/dev/null", O_WRONLY);
+    if (pastaDoFuzzer < 0 || mkdtemp(pasta) == nullptr || entrada == nullptr || saida < 0)
         std::abort();
     return 0;
 }
@@ -117,10 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     if (chdir(pasta) != 0)
         std::abort();
     std::string todo(reinterpret_cast<const char *>(dados), tamanho);
-    std::stringbuf entrada(prepararPasta(todo), std::ios::in);
-    Descarte saida;
+    prepararEntrada(prepararPasta(todo));
     reiniciarBrelvina();
-    ligarConsola(&entrada, &saida);
+    ligarConsola(fileno(entrada), saida);
     if (correrMenu() != 0)
         __builtin_trap();
     verificarRegisto();

@@ -22,10 +22,39 @@ using namespace std::string_literals;
 
 namespace {
 
+/* A descriptor on an unnamed scratch file, as the game would be given one. */
+class Descritor {
+public:
+    Descritor() : ficheiro(std::tmpfile()) {}
+    ~Descritor() { std::fclose(ficheiro); }
+    int fd() const { return fileno(ficheiro); }
+
+    /* Replaces the contents and goes back to the start. */
+    void definir(const std::string &bytes)
+    {
+        ASSERT_EQ(ftruncate(fd(), 0), 0);
+        ASSERT_EQ(pwrite(fd(), bytes.data(), bytes.size(), 0), (ssize_t)bytes.size());
+        ASSERT_EQ(lseek(fd(), 0, SEEK_SET), 0);
+    }
+
+    std::string conteudo() const
+    {
+        std::string bytes;
+        char pedaco[65536];
+        ssize_t n;
+        for (off_t onde = 0; (n = pread(fd(), pedaco, sizeof pedaco, onde)) > 0; onde += n)
+            bytes.append(pedaco, (std::size_t)n);
+        return bytes;
+    }
+
+private:
+    std::FILE *ficheiro;
+};
+
 class Modulo : public ::testing::Test {
 protected:
-    std::stringbuf entrada;
-    std::stringbuf saida;
+    Descritor entrada;
+    Descritor saida;
 
     void SetUp() override
     {
@@ -36,17 +65,17 @@ protected:
     /* What the player types from now on. */
     void digitar(const std::string &texto)
     {
-        entrada.str(texto);
-        saida.str("");
-        ligarConsola(&entrada, &saida);
+        entrada.definir(texto);
+        saida.definir("");
+        ligarConsola(entrada.fd(), saida.fd());
     }
 
     /* What has been written since the last look. */
     std::string escrito()
     {
         descarregarSaida();
-        std::string texto = saida.str();
-        saida.str("");
+        std::string texto = saida.conteudo();
+        saida.definir("");
         return texto;
     }
 
