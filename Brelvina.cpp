@@ -541,6 +541,8 @@ void lerNiveisDeFicheiro()
 {
     const char *const nomeFicheiro = "brelvina.cfg";
     escreverComNome("Procurando pelo ficheiro '", nomeFicheiro, "'...\n");
+    /* Opening can wait, for a FIFO or a slow disk: show what the game looks for. */
+    descarregarSaida();
     std::FILE *file = std::fopen(nomeFicheiro, "r");
     Nivel lido1 = brelvina.nivel1;
     Nivel lido2 = brelvina.nivel2;
