@@ -2,6 +2,8 @@
 # Installs the game into a scratch prefix and checks what lands there: the
 # game in bin/, and a manual page in the games section that renders cleanly.
 set -euo pipefail
+source "$(dirname "$0")/precisa.sh"
+precisa man
 build=$1
 prefixo=$(mktemp -d)
 trap 'rm -rf "$prefixo"' EXIT

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -181,6 +182,44 @@ TEST_F(Modulo, SaidaSaiInteiraEEmOrdem)
     EXPECT_EQ(escrito(), esperado + grande + "-2147483648");
 }
 
+TEST_F(Modulo, EntradaTerminadaFicaTerminada)
+{
+    /* a regular file read at its end gives nothing, but may grow later */
+    digitar("5");
+    int opcao = 0;
+    ASSERT_EQ(lerInteiro(opcao), LIDO);
+    EXPECT_EQ(lerInteiro(opcao), FIM);
+    ASSERT_EQ(pwrite(entrada.fd(), " 7", 2, 1), 2);
+    EXPECT_EQ(lerInteiro(opcao), FIM);
+    EXPECT_EQ(proximaPalavra(), "<fim>");
+}
+
+TEST_F(Modulo, EntradaAosBocadosLidaComoInteira)
+{
+    /* a pipe that carries the input one byte per write, against the file */
+    const std::string sessao = "1 E.TS.G 2 S.T 4 right 3 right 2 left 2 left 1 right 3 " +
+                               std::string(70000, ' ') + "rightrightright 1 right 9";
+    digitar(sessao);
+    correrMenu();
+    const std::string inteira = escrito();
+
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    std::thread escritor([&] {
+        for (char c : sessao)
+            if (write(tubo[1], &c, 1) != 1)
+                break;
+        close(tubo[1]);
+    });
+    reiniciarBrelvina();
+    ligarConsola(tubo[0], saida.fd());
+    correrMenu();
+    escritor.join();
+    close(tubo[0]);
+    EXPECT_EQ(escrito(), inteira);
+    EXPECT_NE(inteira.find("Parabens!"), std::string::npos);
+}
+
 /* ---- Validation ---------------------------------------------------------- */
 
 struct CasoValidacao {
@@ -245,6 +284,25 @@ TEST_F(Modulo, LayoutDe99SalasGuardadoInteiro)
     EXPECT_EQ(brelvina.nivel2.salas, layout);
     EXPECT_EQ(brelvina.nivel2.tesouros, 97);
     EXPECT_EQ(brelvina.isConfig, 1);
+}
+
+TEST_F(Modulo, LimiteDoLayoutDosDoisLados)
+{
+    for (int salas : {97, 98, 99, 100}) {
+        SCOPED_TRACE(salas);
+        reiniciarBrelvina();
+        definir(brelvina.nivel1, "E.T");
+        const std::string layout = std::string((std::size_t)salas - 1, 'T') + "G";
+        digitar(layout + " 5");
+        configBrelvina1();
+        const bool cabe = salas <= 99;
+        EXPECT_EQ(brelvina.nivel1.salas, cabe ? layout : "E.T");
+        EXPECT_EQ(brelvina.nivel1.tesouros, cabe ? salas - 1 : 1);
+        EXPECT_EQ(escrito().find("no maximo 99 salas") == std::string::npos, cabe);
+        int opcao = 0;
+        EXPECT_EQ(lerInteiro(opcao), LIDO);
+        EXPECT_EQ(opcao, 5);
+    }
 }
 
 TEST_F(Modulo, LayoutCompridoDemaisDeixaONivelComoEstava)
@@ -436,6 +494,8 @@ TEST_F(Ficheiro, OQueAsDuasLeiturasDao)
         {"CRLF", "E.T\r\n.SG\r\n", "E.T", ".SG", 1},
         {"CR no limite de 99", l98 + "\r\n", l98 + "\r", "", 0},
         {"CR no meio", "E\rT\nG\n", "E\rT", "G", 1},
+        {"tab e byte alto no fim", "E.T\t\nG\xE9\n", "E.T\t", "G\xE9", 1},
+        {"so o CR sai", "E.T\t\r\nG\xE9\r\n", "E.T\t", "G\xE9", 1},
         {"duas entradas", "E\nETG\n", "E", "ETG", 0},
         {"sem ficheiro", SEM, "..T", "..G", 0},
         {"pasta", PASTA, "..T", "..G", 0},

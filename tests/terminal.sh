@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# A short session in a real terminal: tmux runs the game on the sample level
-# file, keys are typed as a player types them, and every step waits on what
-# the screen shows (with a time limit), never on a fixed pause.
+# Sessions in a real terminal: tmux runs the game on the sample level file,
+# keys are typed as a player types them, and every step waits on what the
+# screen shows (with a time limit), never on a fixed pause.  One session is
+# played to a win; two more end with Ctrl-D after a word, at the menu and in
+# a game, where a second Ctrl-D must be the last the game asks for.
 set -euo pipefail
+source "$(dirname "$0")/precisa.sh"
+precisa tmux
 jogo=$1
 amostra=$2
 pasta=$(mktemp -d)
@@ -17,8 +21,12 @@ trap terminar EXIT
 cp "$amostra" "$pasta/brelvina.cfg"
 # The shell around the game keeps its exit status in a file once it ends,
 # and the pane stays on screen after that, to be read.
-printf -v comando '%q; echo $? >estado' "$jogo"
-t new-session -d -x 100 -y 40 -c "$pasta" "$comando" \; set-option -g remain-on-exit on
+iniciar() {
+    t kill-server 2>/dev/null || true
+    rm -f "$pasta/estado"
+    printf -v comando '%q; echo $? >estado' "$jogo"
+    t new-session -d -x 100 -y 40 -c "$pasta" "$comando" \; set-option -g remain-on-exit on
+}
 
 ecra() { t capture-pane -p -S - -t 0; }
 
@@ -37,9 +45,21 @@ esperar() {
 
 teclar() { t send-keys -t 0 -l "$1" && t send-keys -t 0 Enter; }
 
+# Waits for the game to end; fails unless its exit status is 0.
+esperar_fim() {
+    local limite=$((SECONDS + 15)) estado
+    until [ -s "$pasta/estado" ]; do
+        [ "$SECONDS" -lt "$limite" ] || { echo "the game did not end after $1"; ecra; exit 1; }
+        sleep 0.05
+    done
+    estado=$(cat "$pasta/estado")
+    [ "$estado" = 0 ] || { echo "exit status $estado after $1"; exit 1; }
+}
+
 MENU='****** Jogo da Brelvina ******'
 MOVIMENTO="Movimento (formato: 'right #' ou 'left #'):"
 
+iniciar
 esperar "$MENU" 1
 teclar 3
 esperar "Os niveis foram lidos e configurados corretamente a partir de 'brelvina.cfg'." 1
@@ -61,12 +81,31 @@ esperar "Parabens! Voce conseguiu completar o jogo com todos os tesouros." 1
 esperar "$MENU" 3
 teclar 9
 esperar "Saindo do jogo." 1
-
-limite=$((SECONDS + 15))
-until [ -s "$pasta/estado" ]; do
-    [ "$SECONDS" -lt "$limite" ] || { echo "the game did not end after option 9"; exit 1; }
-    sleep 0.05
-done
-estado=$(cat "$pasta/estado")
-[ "$estado" = 0 ] || { echo "exit status $estado"; exit 1; }
+esperar_fim "option 9"
 echo "played to a win in tmux; exit status 0"
+
+# "ri" and Ctrl-D: the word is answered as an option off the menu (tmux
+# drops the accented bytes, so the rest of the line is looked for); the
+# menu comes back, and a second Ctrl-D ends the game.
+iniciar
+esperar "$MENU" 1
+t send-keys -t 0 -l ri
+t send-keys -t 0 C-d
+t send-keys -t 0 C-d
+esperar "Tente novamente." 1
+esperar "$MENU" 2
+esperar_fim "ri and two Ctrl-Ds at the menu"
+echo "ri and two Ctrl-Ds at the menu: the menu once more, exit status 0"
+
+# The same in a game: "righ" and two Ctrl-Ds end it at once.
+iniciar
+esperar "$MENU" 1
+teclar 3
+esperar "$MENU" 2
+teclar 4
+esperar "$MOVIMENTO" 1
+t send-keys -t 0 -l righ
+t send-keys -t 0 C-d
+t send-keys -t 0 C-d
+esperar_fim "righ and two Ctrl-Ds in a game"
+echo "righ and two Ctrl-Ds in a game: exit status 0"

@@ -6,10 +6,15 @@
  * Every row of the table below is one run.  The expected output is spelled
  * out with the game's texts, so a row reads like the screen it stands for.
  */
+#include "jogo.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -82,6 +87,8 @@ struct Transcricao {
     std::string entrada;
     std::string saida;
     int estado;
+    std::string saidaWindows = ""; /* where the Windows build differs; its LFs are written as
+                                      CR LF, as for every row */
 };
 
 std::string repetir(const std::string &texto, std::size_t vezes)
@@ -113,6 +120,12 @@ const std::vector<Transcricao> transcricoes = {
     {"fim_sem_opcao", SEM_FICHEIRO, "", "", MENU "\n", 0},
     {"fim_depois_de_opcoes", SEM_FICHEIRO, "", "5\n  \n", MENU PONTOS MENU "\n", 0},
     {"fim_depois_de_nao_numero", SEM_FICHEIRO, "", "abc", MENU INVALIDA MENU "\n", 0},
+    {"numero_seguido_de_outros_caracteres", SEM_FICHEIRO, "", "5A 5: 5@ 9",
+     MENU PONTOS MENU INVALIDA MENU PONTOS MENU INVALIDA MENU PONTOS MENU INVALIDA MENU SAIR, 0},
+    {"pontuacao_antes_dos_digitos_nao_e_numero", SEM_FICHEIRO, "", "#5 ,5 .5 9",
+     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR, 0},
+    {"mais_de_64_kib_antes_de_esperar", SEM_FICHEIRO, "", repetir("5 ", 1000) + "9",
+     MENU + repetir(PONTOS MENU, 1000) + SAIR, 0},
 
     /* -- Level entry and validation -- */
     {"par_valido", SEM_FICHEIRO, "", "1\nE..T.S.G\n2\n..S.T.M\n9\n",
@@ -141,6 +154,12 @@ const std::vector<Transcricao> transcricoes = {
          TESOURO TURNO(1, "E..", 2, 1, 1) "\n",
      0},
     {"fim_no_layout", SEM_FICHEIRO, "", "1\n", MENU CFG1 "\n", 0},
+    {"layouts_de_97_a_100_salas", SEM_FICHEIRO, "",
+     "2 E" + std::string(95, 'T') + "G 2 E" + std::string(96, 'T') + "G 2 E" +
+         std::string(97, 'T') + "G 2 E" + std::string(98, 'T') + "G 9",
+     MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 LONGO MENU SAIR, 0},
+    {"outra_letra_em_vez_do_tesouro", SEM_FICHEIRO, "", "2 ExG 9", MENU CFG2 OK2 AVISO MENU SAIR,
+     0},
     {"byte_zero_termina_layout", SEM_FICHEIRO, "", "2 ETG\0EEE 9"s, MENU CFG2 OK2 VALIDO MENU SAIR,
      0},
     /* -- The game -- */
@@ -219,6 +238,33 @@ const std::vector<Transcricao> transcricoes = {
      repetir(TURNO(1, "E..TG", 0, 0, 1) DIRECAO, 3) +  /* up xyz ... Right 1 */
      TURNO(1, "E..TG", 0, 0, 1) "\n",                  /* right, and the input ends */
      0},
+    {"contagens_de_dois_digitos", SEM_FICHEIRO, "", "1 T.........G.E 2 . 4 left 12 right 10 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "T.........G.E", 12, 0, 1) TESOURO        /* left 12 */
+     TURNO(1, "..........G.E", 0, 1, 1) VITORIA         /* right 10 */
+     MENU SAIR,
+     0},
+    {"contagem_seguida_de_outros_caracteres", SEM_FICHEIRO, "",
+     "1 E.T.G 2 . 4 right 2: 1 left #5 right 1A 1 right 0@ 1 right 1 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "E.T.G", 0, 0, 1) TESOURO                 /* right 2 */
+     TURNO(1, "E...G", 2, 1, 1) DIRECAO                 /* : 1 */
+     TURNO(1, "E...G", 2, 1, 1) CASAS                   /* left #5 */
+     TURNO(1, "E...G", 2, 1, 1)                         /* right 1 */
+     TURNO(1, "E...G", 3, 1, 1) DIRECAO                 /* A 1 */
+     TURNO(1, "E...G", 3, 1, 1)                         /* right 0 */
+     TURNO(1, "E...G", 3, 1, 1) DIRECAO                 /* @ 1 */
+     TURNO(1, "E...G", 3, 1, 1) VITORIA                 /* right 1 */
+     MENU SAIR,
+     0},
+    {"palavras_perto_de_right_e_left", SEM_FICHEIRO, "",
+     "1 E.TG 2 . 4 righx 1 zzzzz 1 lefx 1 abcd 1 leftx 1 rightx 1 righ 1 lef 1 right 2 right 1 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU +
+     repetir(TURNO(1, "E.TG", 0, 0, 1) DIRECAO, 8) +    /* righx ... lef */
+     TURNO(1, "E.TG", 0, 0, 1) TESOURO                  /* right 2 */
+     TURNO(1, "E..G", 2, 1, 1) VITORIA                  /* right 1 */
+     MENU SAIR,
+     0},
     /* -- The level file -- */
     {"ficheiro_valido", COM_FICHEIRO, "E.T..S.M\n.M.S..T.G\n",
      "3 4 right 2 right 3 right 3 right 2 9",
@@ -255,6 +301,18 @@ const std::vector<Transcricao> transcricoes = {
      TURNO(2, "SG", 0, 1, 1) VITORIA                   /* right 1 */
      MENU SAIR,
      0},
+    {"ficheiro_com_tab_e_byte_alto_no_fim_das_linhas", COM_FICHEIRO, "ET\t\r\nG\xE9\n",
+     "3 4 right 1 right 1 9",
+     MENU PROCURA LIDO MENU
+     TURNO(1, "ET\t", 0, 0, 1) TESOURO                 /* right 1 */
+     TURNO(1, "E.\t", 1, 1, 1)                         /* right 1 */
+     TURNO(1, "E.\t", 2, 1, 1) "\n",                  /* 9, and the input ends */
+     0},
+    /* A CR at the 99-byte bound is a room; Windows' text mode has already
+     * made CR LF a line feed there, so its level 2 is still to be read. */
+    {"cr_no_limite_de_99", COM_FICHEIRO, "E" + std::string(97, '.') + "\r\nTG\n", "3 9",
+     MENU PROCURA AVISO MENU SAIR, 0,
+     MENU PROCURA LIDO MENU SAIR},
 };
 // clang-format on
 /* Names a row in the test log by its name alone. */
@@ -276,26 +334,59 @@ void escreverTudo(const std::string &caminho, const std::string &bytes)
     ficheiro << bytes;
 }
 
-/* Runs the game in a fresh directory; gives its output and exit status. */
-int correrJogo(const Transcricao &t, std::string &saida)
+/* What a run in a fresh directory left behind. */
+struct Resultado {
+    std::string saida; /* the file "saida" */
+    std::string erro;  /* the file "erro" */
+    int estado;        /* the shell's exit status, or the file "estado" where there is one */
+};
+
+/*
+ * Runs a shell command in a fresh working directory that holds the file
+ * "entrada" and, as the row says, a level file.  $JOGO in the command stands
+ * for the game, run under its emulator where there is one.  The command may
+ * not hold a single quote, and nothing may take longer than limite seconds.
+ */
+Resultado correrNaPasta(Ficheiro ficheiro, const std::string &conteudo, const std::string &entrada,
+                        const std::string &comando, int limite)
 {
     const char *base = std::getenv("TMPDIR");
     std::string modelo = std::string(base != nullptr ? base : "/tmp") + "/brelvina-XXXXXX";
     std::vector<char> nome(modelo.begin(), modelo.end());
     nome.push_back('\0');
     if (mkdtemp(nome.data()) == nullptr)
-        return -1;
+        return {"", "", -1};
     std::string pasta = nome.data();
-    escreverTudo(pasta + "/entrada", t.entrada);
-    if (t.ficheiro == COM_FICHEIRO)
-        escreverTudo(pasta + "/brelvina.cfg", t.conteudo);
-    else if (t.ficheiro == DIRETORIO)
+    escreverTudo(pasta + "/entrada", entrada);
+    if (ficheiro == COM_FICHEIRO)
+        escreverTudo(pasta + "/brelvina.cfg", conteudo);
+    else if (ficheiro == DIRETORIO)
         mkdir((pasta + "/brelvina.cfg").c_str(), 0755);
-    std::string comando = "cd '" + pasta + "' && timeout 20 '" BRELVINA_JOGO "' <entrada >saida";
-    int estado = std::system(comando.c_str());
-    saida = lerTudo(pasta + "/saida");
+    std::string jogo = "\"" + jogo::executavel() + "\"";
+    if (!jogo::emulador().empty())
+        jogo = "\"" + jogo::emulador() + "\" " + jogo;
+    std::string corpo = comando;
+    for (std::size_t p = corpo.find("$JOGO"); p != std::string::npos; p = corpo.find("$JOGO", p))
+        corpo.replace(p, 5, jogo);
+    std::string linha =
+        "cd '" + pasta + "' && timeout " + std::to_string(limite) + " sh -c '" + corpo + "'";
+    /* The game must meet SIGPIPE as a player's shell gives it. */
+    std::signal(SIGPIPE, SIG_DFL);
+    int estado = std::system(linha.c_str());
+    Resultado r = {lerTudo(pasta + "/saida"), lerTudo(pasta + "/erro"),
+                   WIFEXITED(estado) ? WEXITSTATUS(estado) : -1};
+    std::string estadoEscrito = lerTudo(pasta + "/estado");
+    if (!estadoEscrito.empty())
+        r.estado = std::atoi(estadoEscrito.c_str());
     std::system(("rm -rf '" + pasta + "'").c_str());
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return r;
+}
+
+/* Runs one row as a player would: standard input from the file, whole. */
+Resultado correrJogo(const Transcricao &t)
+{
+    return correrNaPasta(t.ficheiro, t.conteudo, t.entrada, "$JOGO <entrada >saida",
+                         jogo::windows() ? 120 : 20);
 }
 
 class Transcricoes : public ::testing::TestWithParam<Transcricao> {};
@@ -303,10 +394,11 @@ class Transcricoes : public ::testing::TestWithParam<Transcricao> {};
 TEST_P(Transcricoes, SaidaExata)
 {
     const Transcricao &t = GetParam();
-    std::string saida;
-    int estado = correrJogo(t, saida);
-    EXPECT_EQ(saida, t.saida);
-    EXPECT_EQ(estado, t.estado);
+    const std::string &esperada =
+        jogo::windows() && !t.saidaWindows.empty() ? t.saidaWindows : t.saida;
+    Resultado r = correrJogo(t);
+    EXPECT_EQ(r.saida, jogo::comoEscrito(esperada));
+    EXPECT_EQ(r.estado, t.estado);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jogo, Transcricoes, ::testing::ValuesIn(transcricoes),
@@ -323,14 +415,17 @@ void correrLongo(const std::string &entrada, const std::string &repetido, std::s
                  const std::string &inicio, const std::string &fim)
 {
     Transcricao t{"longo", SEM_FICHEIRO, "", entrada, "", 0};
-    std::string saida;
-    ASSERT_EQ(correrJogo(t, saida), 0);
-    ASSERT_EQ(saida.size(), inicio.size() + repetido.size() * vezes + fim.size());
-    EXPECT_EQ(saida.compare(0, inicio.size(), inicio), 0);
-    EXPECT_EQ(saida.compare(inicio.size(), repetido.size(), repetido), 0);
-    EXPECT_EQ(saida.compare(saida.size() - fim.size() - repetido.size(), repetido.size(), repetido),
-              0);
-    EXPECT_EQ(saida.compare(saida.size() - fim.size(), fim.size(), fim), 0);
+    Resultado r = correrJogo(t);
+    ASSERT_EQ(r.estado, 0);
+    const std::string &saida = r.saida;
+    const std::string comeco = jogo::comoEscrito(inicio);
+    const std::string meio = jogo::comoEscrito(repetido);
+    const std::string final = jogo::comoEscrito(fim);
+    ASSERT_EQ(saida.size(), comeco.size() + meio.size() * vezes + final.size());
+    EXPECT_EQ(saida.compare(0, comeco.size(), comeco), 0);
+    EXPECT_EQ(saida.compare(comeco.size(), meio.size(), meio), 0);
+    EXPECT_EQ(saida.compare(saida.size() - final.size() - meio.size(), meio.size(), meio), 0);
+    EXPECT_EQ(saida.compare(saida.size() - final.size(), final.size(), final), 0);
 }
 
 TEST(Longos, MilhaoDeOpcoesForaDoMenu)
@@ -345,5 +440,76 @@ TEST(Longos, JogoDeUmMilhaoDeMovimentosRecusados)
     correrLongo("1 E.T 2 G 4 " + repetir("left 1\n", vezes), TURNO(1, "E.T", 0, 0, 1) FORA, vezes,
                 MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU, TURNO(1, "E.T", 0, 0, 1) "\n");
 }
+
+/* ---- Faults of the console, and the shell around the game -------------- */
+
+/*
+ * Runs that a whole standard input cannot show: a standard input or output
+ * that is closed, a directory, a full disk, a reader that went away, and a
+ * limit on open files.  The command is run by sh in the fresh directory;
+ * what it leaves in "saida", "erro" and "estado" is compared exactly.
+ */
+struct Falha {
+    const char *nome;
+    Ficheiro ficheiro;
+    std::string conteudo;
+    std::string entrada;
+    const char *comando;
+    std::string saida;
+    std::string erro;
+    int estado;
+};
+
+const char *const LER = "brelvina: erro ao ler a entrada: ";
+const char *const ESCREVER = "brelvina: erro ao escrever a saida: ";
+
+// clang-format off
+const std::vector<Falha> falhas = {
+    /* -- Input that cannot be read: the line feed, a line on standard error, status 1 -- */
+    {"entrada_fechada", SEM_FICHEIRO, "", "",
+     "$JOGO <&- >saida 2>erro; echo $? >estado",
+     MENU "\n", LER + std::string(std::strerror(EBADF)) + "\n", 1},
+    {"entrada_e_uma_pasta", SEM_FICHEIRO, "", "",
+     "$JOGO <. >saida 2>erro; echo $? >estado",
+     MENU "\n", LER + std::string(std::strerror(EISDIR)) + "\n", 1},
+    /* -- Output that cannot be written: the input stops, a line on standard error, status 1 -- */
+    {"saida_cheia", SEM_FICHEIRO, "", "5 9\n",
+     "$JOGO <entrada >/dev/full 2>erro; echo $? >estado",
+     "", ESCREVER + std::string(std::strerror(ENOSPC)) + "\n", 1},
+    {"saida_cheia_numa_sessao_de_megabytes", SEM_FICHEIRO, "", repetir("5\n", 4000000) + "9\n",
+     "$JOGO <entrada >/dev/full 2>erro; echo $? >estado",
+     "", ESCREVER + std::string(std::strerror(ENOSPC)) + "\n", 1},
+    {"saida_fechada", SEM_FICHEIRO, "", "5 9\n",
+     "$JOGO <entrada >&- 2>erro; echo $? >estado",
+     "", ESCREVER + std::string(std::strerror(EBADF)) + "\n", 1},
+    {"leitor_foi_embora_com_sigpipe_ignorado", SEM_FICHEIRO, "", repetir("5\n", 1000000) + "9\n",
+     "(trap \"\" PIPE; $JOGO <entrada 2>erro; echo $? >estado) | head -c 1 >saida",
+     "\n", ESCREVER + std::string(std::strerror(EPIPE)) + "\n", 1},
+    {"leitor_foi_embora_morte_por_sigpipe", SEM_FICHEIRO, "", repetir("5\n", 1000000) + "9\n",
+     "($JOGO <entrada 2>erro; echo $? >estado) | head -c 1 >saida",
+     "\n", "", 128 + SIGPIPE},
+    /* -- The level file is closed after every load -- */
+    {"milhares_de_leituras_com_poucos_ficheiros_abertos", COM_FICHEIRO, "ETG\n", repetir("3\n", 3000) + "9\n",
+     "ulimit -n 16; $JOGO <entrada >saida 2>erro; echo $? >estado",
+     MENU + repetir(PROCURA LIDO MENU, 3000) + SAIR, "", 0},
+};
+// clang-format on
+void PrintTo(const Falha &f, std::ostream *os) { *os << f.nome; }
+
+class PosixFalhas : public ::testing::TestWithParam<Falha> {};
+
+TEST_P(PosixFalhas, SaidaErroEEstado)
+{
+    const Falha &f = GetParam();
+    Resultado r = correrNaPasta(f.ficheiro, f.conteudo, f.entrada, f.comando, 20);
+    EXPECT_EQ(r.saida, f.saida);
+    EXPECT_EQ(r.erro, f.erro);
+    EXPECT_EQ(r.estado, f.estado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Consola, PosixFalhas, ::testing::ValuesIn(falhas),
+                         [](const ::testing::TestParamInfo<Falha> &info) {
+                             return std::string(info.param.nome);
+                         });
 
 } // namespace

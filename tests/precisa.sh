@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The tools a test needs.  Sourced, it gives the function precisa; run, it
+# checks the tools named on its command line.
+#
+#   precisa TOOL...   returns when every TOOL is on the PATH; otherwise says
+#                     which is missing and exits 77, which CTest reports as
+#                     SKIPPED, or 1 when BRELVINA_EXIGIR_FERRAMENTAS is set
+precisa() {
+    local ferramenta
+    for ferramenta in "$@"; do
+        command -v "$ferramenta" >/dev/null && continue
+        if [ -n "${BRELVINA_EXIGIR_FERRAMENTAS:-}" ]; then
+            echo "FAILED: $ferramenta not found, and BRELVINA_EXIGIR_FERRAMENTAS is set"
+            exit 1
+        fi
+        echo "SKIPPED: $ferramenta not found"
+        exit 77
+    done
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    precisa "$@"
+fi
