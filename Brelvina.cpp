@@ -9,7 +9,6 @@
 #include "Brelvina.h"
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +49,9 @@ long escreverDescritor(int fd, const char *bytes, std::size_t tamanho)
 int esperarEntrada(int) { return 0; }
 int esperarSaida(int) { return 0; }
 
+/* Windows cannot tell without reading, so a read always counts as a wait. */
+int entradaPronta(int) { return 0; }
+
 } // namespace
 #else
 #include <poll.h>
@@ -85,29 +87,21 @@ int esperarDescritor(int fd, short evento)
 int esperarEntrada(int fd) { return esperarDescritor(fd, POLLIN); }
 int esperarSaida(int fd) { return esperarDescritor(fd, POLLOUT); }
 
+/* 1 when a read would not wait: input, its end or an error is already there. */
+int entradaPronta(int fd)
+{
+    pollfd pfd = {fd, POLLIN, 0};
+    return poll(&pfd, 1, 0) > 0;
+}
+
 } // namespace
 #endif
 
 /* ---- The console record ------------------------------------------------- */
 
-namespace {
-
-const std::size_t TAMANHO_BUFFER = 1 << 16;
-
-struct Consola {
-    int entrada;             /* descriptor of the player's input */
-    int saida;               /* descriptor of the game's output */
-    int terminou;            /* a token read has found the input ended */
-    int semMaisEntrada;      /* no byte will come again: end of input or a fault */
-    int erroLeitura;         /* errno of the read that failed, or 0 */
-    int erroEscrita;         /* errno of the write that failed, or 0 */
-    std::size_t inicio, fim; /* the bytes read and not yet taken */
-    std::size_t usados;      /* bytes waiting in saidaPendente */
-    char entradaLida[TAMANHO_BUFFER];
-    char saidaPendente[TAMANHO_BUFFER];
-};
-
 Consola consola;
+
+namespace {
 
 const int FIM_DE_ENTRADA = -1;
 
@@ -145,14 +139,16 @@ void escreverTudo(const char *bytes, std::size_t tamanho)
 }
 
 /*
- * Fills the empty input buffer with what the next read gives.  The output
- * goes out first, because the read may wait for the player.  The end of the
- * input, and any read that fails for good, leaves it ended for the rest of
- * the run: on a terminal a second Ctrl-D must not be asked for.
+ * Fills the empty input buffer with what the next read gives.  When that
+ * read may wait for the player, the output goes out first; when input is
+ * already there, it can keep gathering.  The end of the input, and any read
+ * that fails for good, leaves the input ended for the rest of the run: on a
+ * terminal a second Ctrl-D must not be asked for.
  */
 void encherEntrada()
 {
-    descarregarSaida();
+    if (!entradaPronta(consola.entrada))
+        descarregarSaida();
     while (!consola.semMaisEntrada) {
         long lidos = lerDescritor(consola.entrada, consola.entradaLida, sizeof consola.entradaLida);
         if (lidos > 0) {
@@ -162,8 +158,11 @@ void encherEntrada()
         }
         if (lidos < 0 && errno == EINTR)
             continue;
-        if (lidos < 0 && ehParaEsperar(errno) && esperarEntrada(consola.entrada))
-            continue;
+        if (lidos < 0 && ehParaEsperar(errno)) {
+            descarregarSaida();
+            if (esperarEntrada(consola.entrada))
+                continue;
+        }
         if (lidos < 0)
             consola.erroLeitura = errno;
         pararEntrada();
@@ -177,17 +176,33 @@ int ehEspaco(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 int ehDigito(int c) { return c >= '0' && c <= '9'; }
 
-/* Looks at the next input byte without taking it; it may wait for one. */
-int espreitar()
+} // namespace
+
+/*
+ * The next input byte once the buffer is empty: it reads more, or ends.
+ * Outside the unnamed namespace so that no compiler folds this rare path
+ * into espreitar below, which must stay small enough to inline.
+ */
+int espreitarAlemDoBuffer()
 {
-    if (consola.inicio == consola.fim) {
-        if (consola.semMaisEntrada)
-            return FIM_DE_ENTRADA;
+    if (!consola.semMaisEntrada)
         encherEntrada();
-        if (consola.inicio == consola.fim)
-            return FIM_DE_ENTRADA;
-    }
+    if (consola.inicio == consola.fim)
+        return FIM_DE_ENTRADA;
     return (unsigned char)consola.entradaLida[consola.inicio];
+}
+
+namespace {
+
+/*
+ * Looks at the next input byte without taking it; it may wait for one.  It
+ * runs for every byte typed, so the common case is kept this short.
+ */
+inline int espreitar()
+{
+    if (consola.inicio != consola.fim)
+        return (unsigned char)consola.entradaLida[consola.inicio];
+    return espreitarAlemDoBuffer();
 }
 
 /* Takes the byte that espreitar showed. */
@@ -265,42 +280,41 @@ int fecharConsola()
 
 /* ---- Writing ------------------------------------------------------------ */
 
-namespace {
-
-/* Makes room in the output buffer; bytes too many for it go out whole. */
+/*
+ * Writes bytes that do not fit in what is left of the output buffer: they
+ * fill it, it goes out, and the rest starts it anew, so that every write
+ * but the last before a wait is a whole buffer.
+ */
 void escreverComEspaco(const char *bytes, std::size_t tamanho)
 {
+    std::size_t cabem = sizeof consola.saidaPendente - consola.usados;
+    std::memcpy(consola.saidaPendente + consola.usados, bytes, cabem);
+    consola.usados += cabem;
     descarregarSaida();
-    if (tamanho <= sizeof consola.saidaPendente) {
-        std::memcpy(consola.saidaPendente, bytes, tamanho);
-        consola.usados = tamanho;
+    bytes += cabem;
+    tamanho -= cabem;
+    if (tamanho >= sizeof consola.saidaPendente) {
+        escreverTudo(bytes, tamanho);
         return;
     }
-    escreverTudo(bytes, tamanho);
+    std::memcpy(consola.saidaPendente, bytes, tamanho);
+    consola.usados = tamanho;
 }
 
-} // namespace
-
-/*
- * Appends bytes to the output buffer.  The common case, bytes that fit, is
- * this short so that it is inlined where the game writes its texts.
- */
-void escreverBytes(const char *bytes, std::size_t tamanho)
-{
-    if (tamanho > sizeof consola.saidaPendente - consola.usados) {
-        escreverComEspaco(bytes, tamanho);
-        return;
-    }
-    std::memcpy(consola.saidaPendente + consola.usados, bytes, tamanho);
-    consola.usados += tamanho;
-}
-
-/* Writes a number in decimal. */
+/* Writes a number in decimal; the game's are small, so this is a short loop. */
 void escreverNumero(int numero)
 {
-    char digitos[16];
-    std::to_chars_result r = std::to_chars(digitos, digitos + sizeof digitos, numero);
-    escreverBytes(digitos, (std::size_t)(r.ptr - digitos));
+    char digitos[12];
+    char *fim = digitos + sizeof digitos;
+    char *primeiro = fim;
+    unsigned int resto = numero < 0 ? 0u - (unsigned int)numero : (unsigned int)numero;
+    do {
+        *--primeiro = (char)('0' + resto % 10);
+        resto /= 10;
+    } while (resto != 0);
+    if (numero < 0)
+        *--primeiro = '-';
+    escreverBytes(primeiro, (std::size_t)(fim - primeiro));
 }
 
 /* ---- Reading ------------------------------------------------------------ */

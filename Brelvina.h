@@ -91,8 +91,42 @@ void descarregarSaida();
  */
 int fecharConsola();
 
+/*
+ * The console's state.  Only the console layer reads or changes it; it is
+ * declared here so that the common write below can be inlined wherever a
+ * text is written, which makes the copy of a literal a few moves.
+ */
+const std::size_t TAMANHO_BUFFER = 1 << 16;
+
+struct Consola {
+    int entrada;             /* descriptor of the player's input */
+    int saida;               /* descriptor of the game's output */
+    int terminou;            /* a token read has found the input ended */
+    int semMaisEntrada;      /* no byte will come again: end of input or a fault */
+    int erroLeitura;         /* errno of the read that failed, or 0 */
+    int erroEscrita;         /* errno of the write that failed, or 0 */
+    std::size_t inicio, fim; /* the bytes read and not yet taken */
+    std::size_t usados;      /* bytes waiting in saidaPendente */
+    char entradaLida[TAMANHO_BUFFER];
+    char saidaPendente[TAMANHO_BUFFER];
+};
+
+extern Consola consola;
+
+/* Writes bytes that do not fit in what is left of the output buffer. */
+void escreverComEspaco(const char *bytes, std::size_t tamanho);
+
 /* Writes bytes as they stand; the game's texts go through escrever below. */
-void escreverBytes(const char *bytes, std::size_t tamanho);
+inline void escreverBytes(const char *bytes, std::size_t tamanho)
+{
+    if (tamanho > sizeof consola.saidaPendente - consola.usados) {
+        escreverComEspaco(bytes, tamanho);
+        return;
+    }
+    std::memcpy(consola.saidaPendente + consola.usados, bytes, tamanho);
+    consola.usados += tamanho;
+}
+
 /* Writes a text; inline, so the length of a literal is known when compiled. */
 inline void escrever(const char *texto) { escreverBytes(texto, std::strlen(texto)); }
 void escreverNumero(int numero);

@@ -3,23 +3,31 @@
 #
 #   bash bench/bench.sh [TURNS]
 #
-# Builds the game (preset "jogo"), writes a level file and two scripted
-# sessions into a scratch folder, and prints figures; it never fails on a
-# slow machine.  The sessions:
+# Builds the game twice, with libstdc++ (preset "jogo") and with clang++ and
+# libc++ (the library of macOS and FreeBSD), writes a level file and two
+# scripted sessions into a scratch folder, and prints the figures of each
+# build; it never fails on a slow machine.  The sessions:
 #   game:  one game of about TURNS turns (default 1,000,000) that ends in a
 #          win, mixing ordinary moves, refused moves, invalid words, stairs
 #          crossings, revisited treasure rooms and goal reminders;
 #   menu:  TURNS menu options, alternating the score notice and an option
 #          off the menu.
-# Instructions are counted by callgrind on 50,000-turn sessions (repeatable
-# on a busy machine) less a session that only leaves; heap allocations by
-# memcheck at 1,000 and 10,000 turns.
+# Write calls are counted by strace; instructions by callgrind on
+# 50,000-turn sessions (repeatable on a busy machine) less a session that
+# only leaves; heap allocations by memcheck at 1,000 and 10,000 turns.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 turnos=${1:-1000000}
 
 cmake --workflow --preset jogo >/dev/null
-jogo=$PWD/build/brelvina
+libstdcxx=$PWD/build/brelvina
+libcxx=
+if command -v clang++ >/dev/null &&
+    cmake -S . -B build-bench-libcxx -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ >/dev/null 2>&1 &&
+    cmake --build build-bench-libcxx >/dev/null 2>&1; then
+    libcxx=$PWD/build-bench-libcxx/brelvina
+fi
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
 cd "$pasta"
@@ -74,33 +82,61 @@ alocacoes() { # session-file
         sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p'
 }
 
+escritas() { # session-file: write calls, and bytes written per call
+    strace -f -c -e trace=write -o contagem.txt "$jogo" <"$1" >/dev/null
+    local chamadas bytes
+    chamadas=$(awk '$NF == "write" { print $4 }' contagem.txt)
+    bytes=$("$jogo" <"$1" | wc -c)
+    printf '%s write calls, %s bytes per call' "$chamadas" $((bytes / chamadas))
+}
+
 sessao_jogo "$turnos" >jogo.txt
 sessao_menu "$turnos" >menu.txt
+printf '9\n' >sair.txt
+sessao_jogo 50000 >jogo50k.txt
+sessao_menu 50000 >menu50k.txt
+sessao_jogo 1000 >jogo1k.txt
+sessao_jogo 10000 >jogo10k.txt
 echo "Jogo da Brelvina benchmark, $(date -u +%Y-%m-%d), $(nproc) cores"
-medir jogo jogo.txt "$(contar_turnos jogo.txt)" turns
-medir menu menu.txt "$turnos" options
 
-if command -v valgrind >/dev/null; then
-    printf '9\n' >sair.txt
-    sessao_jogo 50000 >jogo50k.txt
-    sessao_menu 50000 >menu50k.txt
-    base=$(instrucoes sair.txt)
-    n=$(contar_turnos jogo50k.txt)
-    printf 'instructions per turn (callgrind, %d turns):   %d\n' "$n" \
-        $((($(instrucoes jogo50k.txt) - base) / n))
-    printf 'instructions per option (callgrind, 50000 options): %d\n' \
-        $((($(instrucoes menu50k.txt) - base) / 50000))
-    sessao_jogo 1000 >jogo1k.txt
-    sessao_jogo 10000 >jogo10k.txt
-    printf 'heap allocations: %s at %d turns, %s at %d turns\n' \
-        "$(alocacoes jogo1k.txt)" "$(contar_turnos jogo1k.txt)" \
-        "$(alocacoes jogo10k.txt)" "$(contar_turnos jogo10k.txt)"
+medir_build() { # name executable
+    jogo=$2
+    echo
+    echo "== $1 =="
+    medir jogo jogo.txt "$(contar_turnos jogo.txt)" turns
+    medir menu menu.txt "$turnos" options
+    if command -v strace >/dev/null; then
+        echo "game, $(contar_turnos jogo.txt) turns: $(escritas jogo.txt)"
+        echo "menu, $turnos options: $(escritas menu.txt)"
+    else
+        echo "strace not found: no write-call counts"
+    fi
+    if command -v valgrind >/dev/null; then
+        local base n
+        base=$(instrucoes sair.txt)
+        n=$(contar_turnos jogo50k.txt)
+        printf 'instructions per turn (callgrind, %d turns):   %d\n' "$n" \
+            $((($(instrucoes jogo50k.txt) - base) / n))
+        printf 'instructions per option (callgrind, 50000 options): %d\n' \
+            $((($(instrucoes menu50k.txt) - base) / 50000))
+        printf 'heap allocations: %s at %d turns, %s at %d turns\n' \
+            "$(alocacoes jogo1k.txt)" "$(contar_turnos jogo1k.txt)" \
+            "$(alocacoes jogo10k.txt)" "$(contar_turnos jogo10k.txt)"
+    else
+        echo "valgrind not found: no instruction or allocation counts"
+    fi
+    if perf stat -e instructions true 2>&1 | grep -q 'not supported'; then
+        echo "perf stat: instructions not supported on this machine"
+    elif command -v perf >/dev/null; then
+        perf stat -x, -e instructions "$jogo" <jogo.txt 2>&1 >/dev/null |
+            awk -F, -v n="$(contar_turnos jogo.txt)" '/instructions/ { printf "perf stat: %d instructions per turn\n", $1 / n }'
+    fi
+}
+
+medir_build "libstdc++ (g++)" "$libstdcxx"
+if [ -n "$libcxx" ]; then
+    medir_build "libc++ (clang++ -stdlib=libc++)" "$libcxx"
 else
-    echo "valgrind not found: no instruction or allocation counts"
-fi
-if perf stat -e instructions true 2>&1 | grep -q 'not supported'; then
-    echo "perf stat: instructions not supported on this machine"
-elif command -v perf >/dev/null; then
-    perf stat -x, -e instructions "$jogo" <jogo.txt 2>&1 >/dev/null |
-        awk -F, -v n="$(contar_turnos jogo.txt)" '/instructions/ { printf "perf stat: %d instructions per turn\n", $1 / n }'
+    echo
+    echo "clang++ with libc++ not found: no libc++ figures"
 fi
