@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * Jogo da Brelvina: two levels, each a single row of rooms, and a player who
  * jumps left and right collecting every treasure on the way to the goal.

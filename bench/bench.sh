@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Benchmark of Jogo da Brelvina on long scripted sessions.
 #
 #   bash bench/bench.sh [TURNS]

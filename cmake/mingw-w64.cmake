@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Cross-building the game for 64-bit Windows with MinGW-w64 (Debian packages
 # g++-mingw-w64-x86-64-posix, or g++-mingw-w64-x86-64):
 #

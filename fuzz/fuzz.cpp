@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * Fuzzing the whole game: one input is one run of the program, menu and all.
  *

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Installs the game into a scratch prefix and checks what lands there: the
 # game in bin/, and a manual page in the games section that renders cleanly.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * Which build of the game the transcripts and the pipe tests play, read from
  * the environment so that one test program can play the native build and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * The game module's operations run in-process, with the console tied to
  * string buffers and the record put back to its start between cases, so a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The tools a test needs.  Sourced, it gives the function precisa; run, it
 # checks the tools named on its command line.
 #

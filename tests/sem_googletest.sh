@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # A packager's build: a plain configure and build of the sources on a
 # machine without GoogleTest (hidden from CMake here) builds and installs the
 # game, and says that the tests that need GoogleTest are off.

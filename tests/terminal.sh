@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Sessions in a real terminal: tmux runs the game on the sample level file,
 # keys are typed as a player types them, and every step waits on what the
 # screen shows (with a time limit), never on a fixed pause.  One session is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * Transcripts: the built game run as a player runs it, in a fresh working
  * directory with or without a level file, its standard input given whole and

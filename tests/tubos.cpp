@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * The game driven over pipes by a program that waits for each prompt before
  * it answers, as bots and teachers' scripts do.  A prompt left in a buffer
