@@ -17,9 +17,21 @@ pagina=$prefixo/share/man/man6/brelvina.6
 
 avisos=$(MANWIDTH=80 man --warnings -l "$pagina" 2>&1 >/dev/null)
 [ -z "$avisos" ] || { echo "the manual page renders with warnings:"; echo "$avisos"; exit 1; }
-for seccao in NAME SYNOPSIS DESCRIPTION FILES DIAGNOSTICS "EXIT STATUS"; do
+for seccao in NAME SYNOPSIS DESCRIPTION FILES DIAGNOSTICS "EXIT STATUS" NOTES "   Leaving"; do
     MANWIDTH=80 man -l "$pagina" 2>/dev/null | grep -q "^$seccao" ||
         { echo "the manual page lacks $seccao"; exit 1; }
+done
+
+# No word may be broken across a line end at 80 columns; a long message may
+# wrap, but only between words.  man marks a break with a hyphen, ASCII or
+# the Unicode one, after a letter at the end of the line.
+texto=$(MANWIDTH=80 man -l "$pagina" 2>/dev/null | col -b)
+partidas=$(grep -n -E $'[[:alpha:]](-|\xe2\x80\x90)$' <<<"$texto" || true)
+[ -z "$partidas" ] || { echo "words hyphenated across line ends:"; echo "$partidas"; exit 1; }
+for mensagem in "Saindo do jogo." "Por favor, configure os niveis novamente." \
+    "Voce caiu em uma mina! Fim do jogo."; do
+    grep -q -x -F "       $mensagem" <<<"$texto" ||
+        { echo "the manual page does not list '$mensagem' on a line of its own"; exit 1; }
 done
 
 printf '9\n' | "$jogo" | grep -q -x -F "> Saindo do jogo." ||
