@@ -83,10 +83,10 @@ alocacoes() { # session-file
         sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p'
 }
 
-escritas() { # session-file: write calls, and bytes written per call
-    strace -f -c -e trace=write -o contagem.txt "$jogo" <"$1" >/dev/null
+escritas() { # session-file: write calls (write and writev), and bytes per call
+    strace -f -c -e trace=write,writev -o contagem.txt "$jogo" <"$1" >/dev/null
     local chamadas bytes
-    chamadas=$(awk '$NF == "write" { print $4 }' contagem.txt)
+    chamadas=$(awk '$NF == "write" || $NF == "writev" { n += $4 } END { print n + 0 }' contagem.txt)
     bytes=$("$jogo" <"$1" | wc -c)
     printf '%s write calls, %s bytes per call' "$chamadas" $((bytes / chamadas))
 }
