@@ -128,14 +128,14 @@ void escreverTudo(const char *bytes, std::size_t tamanho)
         if (escritos > 0) {
             bytes += escritos;
             tamanho -= (std::size_t)escritos;
-        } else if (escritos < 0 && errno == EINTR) {
             continue;
-        } else if (escritos < 0 && ehParaEsperar(errno) && esperarSaida(consola.saida)) {
-            continue;
-        } else {
-            consola.erroEscrita = escritos < 0 ? errno : EIO;
-            pararEntrada();
         }
+        if (escritos < 0 && errno == EINTR)
+            continue;
+        if (escritos < 0 && ehParaEsperar(errno) && esperarSaida(consola.saida))
+            continue;
+        consola.erroEscrita = escritos < 0 ? errno : EIO;
+        pararEntrada();
     }
 }
 
