@@ -7,10 +7,10 @@
  */
 #include "Brelvina.h"
 
-namespace {
+#include "Consola.h"
 
 /* Shows the main menu and its prompt. */
-void mostrarMenu()
+static void mostrarMenu()
 {
     escrever("\n****** Jogo da Brelvina ******\n"
              "1 - Configurar nivel 1\n"
@@ -24,7 +24,7 @@ void mostrarMenu()
 }
 
 /* Carries out one option; returns 0 once the player has chosen to leave. */
-int executarOpcao(int opcao)
+static int executarOpcao(int opcao)
 {
     switch (opcao) {
     case 1:
@@ -52,15 +52,13 @@ int executarOpcao(int opcao)
     return 1;
 }
 
-} // namespace
-
 /*
  * Shows the menu and carries out options until the player chooses 9 or the
  * input ends.  At the end of the input the answer still on screen gets its
  * line end, so a shell prompt does not follow on the same line.  Returns the
  * exit status, which is 1 only when the console itself failed.
  */
-int correrMenu()
+static int correrMenu()
 {
     int continuar = 1;
     while (continuar) {
@@ -78,10 +76,9 @@ int correrMenu()
     return fecharConsola();
 }
 
-#ifndef BRELVINA_SEM_MAIN
+/* Command-line arguments are ignored: the game has no options. */
 int main()
 {
     usarConsolaPadrao();
     return correrMenu();
 }
-#endif

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
- * The game driven over pipes by a program that waits for each prompt before
- * it answers, as bots and teachers' scripts do.  A prompt left in a buffer
- * would stall such a driver for ever; here it fails the test after a time.
+ * The game driven over pipes and terminals by a program that waits for each
+ * prompt before it answers, as bots and teachers' scripts do.  A prompt left
+ * in a buffer would stall such a driver for ever; here it fails the test
+ * after a time.
  */
-#include "jogo.h"
+#include "ajuda.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <vector>
+
+using namespace ajuda;
 
 namespace {
 
@@ -27,54 +33,78 @@ const int ESPERA_MS = 10000;
 
 struct Jogo {
     pid_t pid;
-    int escrita; /* the game's standard input */
-    int leitura; /* the game's standard output */
+    int escrita; /* where the test types: the game's standard input */
+    int leitura; /* where the test reads the game's standard output */
     int erro;    /* the game's standard error */
     std::string visto;
 };
 
+/* How a game is started. */
+struct Arranque {
+    std::string pasta = "/";
+    int terminal = -1;                /* a pty slave for standard input and output */
+    int naoBloqueante = 0;            /* its input set O_NONBLOCK */
+    std::vector<std::string> preload; /* libraries preloaded, besides the environment's */
+    std::vector<std::string> ambiente;
+};
+
 /*
- * Starts the game in the working directory pasta, its output and errors on
- * pipes.  Its standard input is the descriptor entrada when one is given,
- * else a pipe whose write end is kept in jogo.escrita.
+ * Starts the game in its working directory.  Its standard input is a pipe
+ * (or the terminal), its output and errors are pipes (or the terminal).
  */
-void iniciar(Jogo &jogo, const char *pasta = "/", int entrada = -1)
+void iniciar(Jogo &jogo, const Arranque &arranque = Arranque())
 {
-    int tubo[2] = {-1, -1};
-    int saida[2];
+    int entrada[2] = {-1, -1};
+    int saida[2] = {-1, -1};
     int erro[2];
-    if (entrada < 0) {
-        ASSERT_EQ(pipe(tubo), 0);
-        entrada = tubo[0];
+    if (arranque.terminal < 0) {
+        ASSERT_EQ(pipe(entrada), 0);
+        ASSERT_EQ(pipe(saida), 0);
+    } else {
+        entrada[0] = saida[1] = arranque.terminal;
     }
-    ASSERT_EQ(pipe(saida), 0);
     ASSERT_EQ(pipe(erro), 0);
-    const std::string executavel = jogo::executavel();
-    const std::string emulador = jogo::emulador();
+    if (arranque.naoBloqueante) {
+        ASSERT_EQ(fcntl(entrada[0], F_SETFL, fcntl(entrada[0], F_GETFL) | O_NONBLOCK), 0);
+    }
+    std::string bibliotecas;
+    std::vector<std::string> todas = arranque.preload;
+    if (!preload().empty())
+        todas.push_back(preload());
+    for (const std::string &b : todas)
+        bibliotecas += (bibliotecas.empty() ? "" : ":") + b;
+    const std::string executavelJogo = executavel();
+    const std::string emuladorJogo = emulador();
     jogo.pid = fork();
     ASSERT_GE(jogo.pid, 0);
     if (jogo.pid == 0) {
-        dup2(entrada, 0);
+        dup2(entrada[0], 0);
         dup2(saida[1], 1);
         dup2(erro[1], 2);
-        for (int fd : {entrada, tubo[1], saida[0], saida[1], erro[0], erro[1]})
+        for (int fd : {entrada[0], entrada[1], saida[0], saida[1], erro[0], erro[1]})
             if (fd > 2)
                 close(fd);
-        if (chdir(pasta) != 0)
+        for (const std::string &v : arranque.ambiente)
+            putenv(const_cast<char *>(v.c_str()));
+        if (!bibliotecas.empty())
+            setenv("LD_PRELOAD", bibliotecas.c_str(), 1);
+        if (chdir(arranque.pasta.c_str()) != 0)
             _exit(126);
-        if (!emulador.empty())
-            execlp(emulador.c_str(), emulador.c_str(), executavel.c_str(), (char *)nullptr);
+        if (!emuladorJogo.empty())
+            execlp(emuladorJogo.c_str(), emuladorJogo.c_str(), executavelJogo.c_str(),
+                   (char *)nullptr);
         else
-            execl(executavel.c_str(), executavel.c_str(), (char *)nullptr);
+            execl(executavelJogo.c_str(), executavelJogo.c_str(), (char *)nullptr);
         _exit(127);
     }
-    if (tubo[1] >= 0)
-        close(tubo[0]);
-    close(saida[1]);
     close(erro[1]);
-    jogo.escrita = tubo[1];
-    jogo.leitura = saida[0];
     jogo.erro = erro[0];
+    if (arranque.terminal >= 0)
+        return;
+    close(entrada[0]);
+    close(saida[1]);
+    jogo.escrita = entrada[1];
+    jogo.leitura = saida[0];
 }
 
 /* Everything the descriptor gives until its end, within the time limit. */
@@ -89,24 +119,33 @@ std::string lerAteAoFim(int fd)
     return tudo;
 }
 
-/* Waits for the game to end; gives its exit status, or -1 past the limit. */
-int terminar(Jogo &jogo)
+/* How a game ended: its exit status (-1 past the limit) and the cpu it used. */
+struct Fim {
+    int estado;
+    double cpu;
+};
+
+Fim terminar(Jogo &jogo)
 {
     for (int i = 0; i < ESPERA_MS / 10; i++) {
         int estado = 0;
-        if (waitpid(jogo.pid, &estado, WNOHANG) == jogo.pid)
-            return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+        rusage uso{};
+        if (wait4(jogo.pid, &estado, WNOHANG, &uso) == jogo.pid) {
+            double cpu = (double)(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                         (double)(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+            return {WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado), cpu};
+        }
         usleep(10000);
     }
     kill(jogo.pid, SIGKILL);
     waitpid(jogo.pid, nullptr, 0);
-    return -1;
+    return {-1, 0};
 }
 
 /* Reads the game's output until it ends with texto; false on a time-out. */
 bool esperar(Jogo &jogo, const std::string &textoEscrito)
 {
-    const std::string texto = jogo::comoEscrito(textoEscrito);
+    const std::string texto = comoEscrito(textoEscrito);
     jogo.visto.clear();
     while (jogo.visto.size() < texto.size() ||
            jogo.visto.compare(jogo.visto.size() - texto.size(), texto.size(), texto) != 0) {
@@ -127,9 +166,6 @@ void responder(Jogo &jogo, const std::string &resposta)
     ASSERT_EQ(write(jogo.escrita, resposta.data(), resposta.size()), (ssize_t)resposta.size());
 }
 
-const char *const MENU = "*********************************\n> ";
-const char *const MOVIMENTO = "Movimento (formato: 'right #' ou 'left #'): ";
-
 TEST(Tubos, CadaPromptChegaAntesDeOJogoEsperar)
 {
     Jogo jogo{};
@@ -138,17 +174,17 @@ TEST(Tubos, CadaPromptChegaAntesDeOJogoEsperar)
         const char *prompt;
         const char *resposta;
     } passos[] = {
-        {MENU, "7\n"},
-        {MENU, "1\n"},
+        {FIM_DO_MENU, "7\n"},
+        {FIM_DO_MENU, "1\n"},
         {"(ex: E..T.S.G): ", "E.T.S\n"},
-        {MENU, "2\n"},
+        {FIM_DO_MENU, "2\n"},
         {"(ex: E..T.S.G): ", "..S.G\n"},
-        {MENU, "4\n"},
+        {FIM_DO_MENU, "4\n"},
         {MOVIMENTO, "right 2\n"},
         {MOVIMENTO, "left 9\n"},
         {MOVIMENTO, "right 2\n"},
         {MOVIMENTO, "right 2\n"},
-        {MENU, "9\n"},
+        {FIM_DO_MENU, "9\n"},
     };
     for (const auto &passo : passos) {
         SCOPED_TRACE(passo.resposta);
@@ -158,63 +194,66 @@ TEST(Tubos, CadaPromptChegaAntesDeOJogoEsperar)
         ASSERT_TRUE(chegou) << "no prompt after: " << jogo.visto;
         responder(jogo, passo.resposta);
     }
-    EXPECT_TRUE(esperar(jogo, "Saindo do jogo.\n"));
+    EXPECT_TRUE(esperar(jogo, SAIR));
     close(jogo.escrita);
-    EXPECT_EQ(terminar(jogo), 0);
+    EXPECT_EQ(terminar(jogo).estado, 0);
     close(jogo.leitura);
     close(jogo.erro);
 }
 
 /* ---- What only a POSIX descriptor can do -------------------------------- */
 
-/* A scratch working directory, removed afterwards. */
-struct Pasta {
-    std::string caminho;
-    Pasta()
-    {
-        char modelo[] = "/tmp/brelvina-tubos-XXXXXX";
-        caminho = mkdtemp(modelo) != nullptr ? modelo : "/nonexistent";
-    }
-    ~Pasta() { std::system(("rm -rf '" + caminho + "'").c_str()); }
-};
-
 TEST(PosixTubos, ProcuraDoFicheiroAntesDeEsperarPorUmFifo)
 {
     /* opening a FIFO waits for a writer: the player sees what for */
-    Pasta pasta;
-    const std::string fifo = pasta.caminho + "/brelvina.cfg";
+    PastaTemporaria pasta;
+    const std::string fifo = pasta.caminho() + "/brelvina.cfg";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     Jogo jogo{};
-    iniciar(jogo, pasta.caminho.c_str());
-    ASSERT_TRUE(esperar(jogo, MENU));
+    Arranque arranque;
+    arranque.pasta = pasta.caminho();
+    iniciar(jogo, arranque);
+    ASSERT_TRUE(esperar(jogo, FIM_DO_MENU));
     responder(jogo, "3\n");
-    bool viu = esperar(jogo, "Procurando pelo ficheiro 'brelvina.cfg'...\n");
+    bool viu = esperar(jogo, PROCURA);
     std::ofstream(fifo, std::ios::binary) << "ETG\n\n";
     ASSERT_TRUE(viu) << jogo.visto;
-    ASSERT_TRUE(esperar(jogo, MENU));
-    EXPECT_EQ(jogo.visto.find("Os niveis foram lidos e configurados corretamente"), 0u);
+    ASSERT_TRUE(esperar(jogo, FIM_DO_MENU));
+    EXPECT_EQ(jogo.visto.find(LIDOS), 0u);
     responder(jogo, "9\n");
     close(jogo.escrita);
-    EXPECT_EQ(terminar(jogo), 0);
+    EXPECT_EQ(terminar(jogo).estado, 0);
 }
 
 TEST(PosixTubos, EntradaNaoBloqueanteCujaRespostaChegaTarde)
 {
+    /* the game's own end of the pipe is non-blocking, so its reads answer
+     * EAGAIN while the answers are late: the fault library, with no
+     * schedule, logs that they did, and the game must wait without spinning */
+    PastaTemporaria pasta;
+    const std::string registo = pasta.caminho() + "/registo";
     Jogo jogo{};
-    iniciar(jogo);
-    /* the flag is the pipe's own, so the game's end of it has it too */
-    int tubo = jogo.escrita;
-    ASSERT_EQ(fcntl(tubo, F_SETFL, fcntl(tubo, F_GETFL) | O_NONBLOCK), 0);
-    ASSERT_TRUE(esperar(jogo, MENU));
-    usleep(200000);
+    Arranque arranque;
+    arranque.naoBloqueante = 1;
+    arranque.preload = {BRELVINA_FALHAS};
+    arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=" + registo};
+    iniciar(jogo, arranque);
+    ASSERT_TRUE(esperar(jogo, FIM_DO_MENU));
+    usleep(500000);
     responder(jogo, "5\n");
-    ASSERT_TRUE(esperar(jogo, MENU));
-    usleep(200000);
+    ASSERT_TRUE(esperar(jogo, FIM_DO_MENU));
+    usleep(500000);
     responder(jogo, "9\n");
-    EXPECT_TRUE(esperar(jogo, "Saindo do jogo.\n"));
+    EXPECT_TRUE(esperar(jogo, SAIR));
     close(jogo.escrita);
-    EXPECT_EQ(terminar(jogo), 0);
+    Fim fim = terminar(jogo);
+    EXPECT_EQ(fim.estado, 0);
+    EXPECT_LT(fim.cpu, 0.5) << "the game spun while it waited a second";
     EXPECT_EQ(lerAteAoFim(jogo.erro), "");
+    const std::string log = lerTudo(registo);
+    EXPECT_NE(log.find(" -1 " + std::to_string(EAGAIN) + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("wait 0 "), std::string::npos) << log;
+    EXPECT_EQ(log.find("violacao"), std::string::npos) << log;
 }
 
 /*
@@ -235,24 +274,91 @@ bool esperarQueDurma(pid_t pid)
     return false;
 }
 
+/*
+ * A game on a pty: the test reads and types on the master.  The terminal
+ * writes the game's line feeds as they are, so its texts read as on a pipe.
+ */
+struct Terminal {
+    int mestre = -1;
+    int escravo = -1;
+    Terminal()
+    {
+        if (openpty(&mestre, &escravo, nullptr, nullptr, nullptr) != 0)
+            return;
+        fcntl(mestre, F_SETFD, FD_CLOEXEC);
+        termios modo{};
+        tcgetattr(escravo, &modo);
+        modo.c_oflag &= ~(tcflag_t)OPOST;
+        tcsetattr(escravo, TCSANOW, &modo);
+    }
+    ~Terminal()
+    {
+        if (mestre >= 0)
+            close(mestre);
+    }
+
+    void iniciar(Jogo &jogo, Arranque arranque)
+    {
+        arranque.terminal = escravo;
+        ::iniciar(jogo, arranque);
+        close(escravo);
+        escravo = -1;
+        jogo.leitura = jogo.escrita = mestre;
+    }
+};
+
 TEST(PosixTubos, TerminalQueDesaparece)
 {
     /* the game waits in a read of a pty whose master is then closed: the
-     * read fails with EIO (a read begun after the hang-up would see an end) */
-    int mestre = -1;
-    int escravo = -1;
-    ASSERT_EQ(openpty(&mestre, &escravo, nullptr, nullptr, nullptr), 0);
-    fcntl(mestre, F_SETFD, FD_CLOEXEC);
+     * read fails with EIO (a read begun after the hang-up would see an end),
+     * and so does the line feed written after it */
+    Terminal terminal;
+    ASSERT_GE(terminal.mestre, 0);
     Jogo jogo{};
-    iniciar(jogo, "/", escravo);
-    close(escravo);
-    ASSERT_TRUE(esperar(jogo, MENU));
+    terminal.iniciar(jogo, Arranque());
+    ASSERT_TRUE(esperar(jogo, FIM_DO_MENU));
     ASSERT_TRUE(esperarQueDurma(jogo.pid));
-    close(mestre);
-    EXPECT_EQ(terminar(jogo), 1);
-    EXPECT_EQ(lerAteAoFim(jogo.leitura), "\n");
-    EXPECT_EQ(lerAteAoFim(jogo.erro),
-              "brelvina: erro ao ler a entrada: " + std::string(std::strerror(EIO)) + "\n");
+    close(terminal.mestre);
+    terminal.mestre = -1;
+    EXPECT_EQ(terminar(jogo).estado, 1);
+    EXPECT_EQ(lerAteAoFim(jogo.erro), ERRO_LER + std::string(std::strerror(EIO)) + "\n" +
+                                          ERRO_ESCREVER + std::strerror(EIO) + "\n");
+}
+
+/* ---- A terminal as macOS's poll sees it ----------------------------------- */
+
+TEST(PosixMacos, MenuNoEcraAntesDeQualquerTecla)
+{
+    Terminal terminal;
+    ASSERT_GE(terminal.mestre, 0);
+    Jogo jogo{};
+    Arranque arranque;
+    arranque.preload = {BRELVINA_POLL_MACOS};
+    terminal.iniciar(jogo, arranque);
+    EXPECT_TRUE(esperar(jogo, FIM_DO_MENU)) << "on screen: " << jogo.visto;
+    responder(jogo, "9\n");
+    EXPECT_TRUE(esperar(jogo, SAIR));
+    EXPECT_EQ(terminar(jogo).estado, 0);
+}
+
+TEST(PosixMacos, TerminalNaoBloqueanteEsperaSemGastar)
+{
+    Terminal terminal;
+    ASSERT_GE(terminal.mestre, 0);
+    Jogo jogo{};
+    Arranque arranque;
+    arranque.preload = {BRELVINA_POLL_MACOS};
+    arranque.naoBloqueante = 1;
+    terminal.iniciar(jogo, arranque);
+    ASSERT_TRUE(esperar(jogo, FIM_DO_MENU)) << "on screen: " << jogo.visto;
+    sleep(2);
+    responder(jogo, "5\n");
+    EXPECT_TRUE(esperar(jogo, FIM_DO_MENU));
+    responder(jogo, "9\n");
+    EXPECT_TRUE(esperar(jogo, SAIR));
+    Fim fim = terminar(jogo);
+    EXPECT_EQ(fim.estado, 0);
+    EXPECT_LT(fim.cpu, 0.5) << "the game spun while it waited two seconds";
 }
 
 } // namespace

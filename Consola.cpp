@@ -1,0 +1,439 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * The console of Jogo da Brelvina.
+ *
+ * The rules that a program driving the game over pipes relies on live here
+ * and nowhere else: tokens are separated by whitespace; buffered output is
+ * written out before every read, so no prompt is ever left in a buffer while
+ * the game waits; once the input has ended it stays ended; and a descriptor
+ * that fails stops the input instead of throwing, so that the run can say
+ * what went wrong and exit with status 1.
+ *
+ * The file reads from the descriptors up: the platform's calls, the state
+ * record, the two buffers, tokens, and the run's end.
+ */
+#include "Consola.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+/* ===========================================================================
+ * The platform
+ *
+ * Every call into the operating system, every test of errno and every retry
+ * is in this section; the rest of the console sees bytes, an end, or an
+ * error number.  errno is copied right after the call that set it.
+ * ========================================================================= */
+
+#if defined(_WIN32)
+#include <io.h>
+
+/*
+ * Windows: the descriptors stay in text mode, so a line end is CR LF on both
+ * sides of the console, as in every other Windows program.  _read and _write
+ * take an unsigned int count, and their descriptors never ask to wait.
+ */
+static unsigned int medidaWindows(std::size_t tamanho)
+{
+    return tamanho < (std::size_t)INT_MAX ? (unsigned int)tamanho : (unsigned int)INT_MAX;
+}
+
+static long lerDescritor(int fd, char *bytes, std::size_t tamanho, int &erro)
+{
+    int lidos = _read(fd, bytes, medidaWindows(tamanho));
+    if (lidos < 0)
+        erro = errno;
+    return lidos;
+}
+
+static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, int &erro)
+{
+    int escritos = _write(fd, bytes, medidaWindows(tamanho));
+    if (escritos < 0)
+        erro = errno;
+    return escritos;
+}
+
+/* Never reached: no Windows descriptor answers "try again". */
+static int esperarDescritor(int, int, int &) { return 0; }
+
+#else
+#include <poll.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+static long lerDescritor(int fd, char *bytes, std::size_t tamanho, int &erro)
+{
+    ssize_t lidos = read(fd, bytes, tamanho);
+    if (lidos < 0)
+        erro = errno;
+    return (long)lidos;
+}
+
+static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, int &erro)
+{
+    ssize_t escritos = write(fd, bytes, tamanho);
+    if (escritos < 0)
+        erro = errno;
+    return (long)escritos;
+}
+
+/*
+ * Waits until a non-blocking descriptor can be read (or written), so that
+ * the player sees no difference.  select, because macOS's poll answers
+ * POLLNVAL for a terminal, which would make the wait return at once and the
+ * game spin; poll only for a descriptor beyond what select can hold.  1 when
+ * it is worth trying again; 0, with erro set, when it cannot wait.
+ */
+static int esperarDescritor(int fd, int paraEscrever, int &erro)
+{
+    for (;;) {
+        int prontos;
+        if (fd < FD_SETSIZE) {
+            fd_set conjunto;
+            FD_ZERO(&conjunto);
+            FD_SET(fd, &conjunto);
+            prontos = select(fd + 1, paraEscrever ? nullptr : &conjunto,
+                             paraEscrever ? &conjunto : nullptr, nullptr, nullptr);
+        } else {
+            pollfd pfd = {fd, (short)(paraEscrever ? POLLOUT : POLLIN), 0};
+            prontos = poll(&pfd, 1, -1);
+            if (prontos > 0 && (pfd.revents & POLLNVAL) != 0) {
+                erro = EBADF;
+                return 0;
+            }
+        }
+        if (prontos > 0)
+            return 1;
+        erro = prontos < 0 ? errno : EIO;
+        if (erro != EINTR)
+            return 0;
+    }
+}
+#endif
+
+/* 1 for an error that only asks the caller to wait and try again. */
+static int ehParaEsperar(int erro) { return erro == EAGAIN || erro == EWOULDBLOCK; }
+
+/*
+ * One read that gives bytes, or 0 at the end of the input, or -1 with erro
+ * set when the input cannot be read.  An interrupted read is made again, and
+ * one that would block waits for the input first.
+ */
+static long lerDaPlataforma(int fd, char *bytes, std::size_t tamanho, int &erro)
+{
+    for (;;) {
+        long lidos = lerDescritor(fd, bytes, tamanho, erro);
+        if (lidos >= 0)
+            return lidos;
+        if (erro == EINTR)
+            continue;
+        if (ehParaEsperar(erro) && esperarDescritor(fd, 0, erro))
+            continue;
+        return -1;
+    }
+}
+
+/*
+ * Writes every byte, through short writes, interruptions and a descriptor
+ * that would block.  Returns 0, or the error number of the write that failed
+ * for good (EIO for a write that took nothing).
+ */
+static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho)
+{
+    while (tamanho > 0) {
+        int erro = 0;
+        long escritos = escreverDescritor(fd, bytes, tamanho, erro);
+        if (escritos > 0) {
+            bytes += escritos;
+            tamanho -= (std::size_t)escritos;
+            continue;
+        }
+        if (escritos == 0)
+            return EIO;
+        if (erro == EINTR)
+            continue;
+        if (ehParaEsperar(erro) && esperarDescritor(fd, 1, erro))
+            continue;
+        return erro;
+    }
+    return 0;
+}
+
+/* ===========================================================================
+ * The console's state
+ * ========================================================================= */
+
+const std::size_t TAMANHO_ENTRADA = 1 << 16;
+
+struct Consola {
+    int entrada;             /* descriptor of the player's input */
+    int saida;               /* descriptor of the game's output */
+    int terminou;            /* a token read has found the input ended */
+    int semMaisEntrada;      /* no byte will come again: end of input or a fault */
+    int erroLeitura;         /* errno of the read that failed, or 0 */
+    int erroEscrita;         /* errno of the write that failed, or 0 */
+    std::size_t inicio, fim; /* the bytes read and not yet taken */
+    char bytes[TAMANHO_ENTRADA];
+};
+
+static Consola consola;
+SaidaPendente saidaPendente;
+
+void usarConsolaPadrao() { ligarConsola(0, 1); }
+
+/* Reads from entrada and writes to saida, as at the start of a run. */
+void ligarConsola(int entrada, int saida)
+{
+    consola.entrada = entrada;
+    consola.saida = saida;
+    consola.terminou = 0;
+    consola.semMaisEntrada = 0;
+    consola.erroLeitura = 0;
+    consola.erroEscrita = 0;
+    consola.inicio = 0;
+    consola.fim = 0;
+    saidaPendente.usados = 0;
+}
+
+/* ===========================================================================
+ * Output
+ * ========================================================================= */
+
+/* No more input is taken: what is buffered is dropped, nothing more is read. */
+static void pararEntrada()
+{
+    consola.semMaisEntrada = 1;
+    consola.inicio = consola.fim;
+}
+
+/*
+ * Writes bytes to the output descriptor.  Once a write has failed nothing
+ * more is written, and the input stops, since no answer to what the game
+ * asks could be seen any more.
+ */
+static void escreverTudo(const char *bytes, std::size_t tamanho)
+{
+    if (consola.erroEscrita != 0)
+        return;
+    consola.erroEscrita = escreverNaPlataforma(consola.saida, bytes, tamanho);
+    if (consola.erroEscrita != 0)
+        pararEntrada();
+}
+
+/* Writes out the buffered output so that it can be seen. */
+void descarregarSaida()
+{
+    if (saidaPendente.usados == 0)
+        return;
+    escreverTudo(saidaPendente.bytes, saidaPendente.usados);
+    saidaPendente.usados = 0;
+}
+
+int saidaFalhou() { return consola.erroEscrita != 0; }
+
+/*
+ * Writes bytes that do not fit in what is left of the output buffer: they
+ * fill it, it goes out, and the rest starts it anew, so that every write
+ * but the last before a read is a whole buffer.
+ */
+void escreverAlemDoBuffer(const char *bytes, std::size_t tamanho)
+{
+    std::size_t cabem = TAMANHO_SAIDA - saidaPendente.usados;
+    std::memcpy(saidaPendente.bytes + saidaPendente.usados, bytes, cabem);
+    saidaPendente.usados = TAMANHO_SAIDA;
+    descarregarSaida();
+    bytes += cabem;
+    tamanho -= cabem;
+    if (tamanho >= TAMANHO_SAIDA) {
+        escreverTudo(bytes, tamanho);
+        return;
+    }
+    std::memcpy(saidaPendente.bytes, bytes, tamanho);
+    saidaPendente.usados = tamanho;
+}
+
+/* Writes a number in decimal; the game's are small, so this is a short loop. */
+void escreverNumero(int numero)
+{
+    char digitos[12];
+    char *fim = digitos + sizeof digitos;
+    char *primeiro = fim;
+    unsigned int resto = numero < 0 ? 0u - (unsigned int)numero : (unsigned int)numero;
+    do {
+        *--primeiro = (char)('0' + resto % 10);
+        resto /= 10;
+    } while (resto != 0);
+    if (numero < 0)
+        *--primeiro = '-';
+    escreverBytes(primeiro, (std::size_t)(fim - primeiro));
+}
+
+/* ===========================================================================
+ * Input
+ * ========================================================================= */
+
+/* What the next byte is once the input has ended; no byte has this value. */
+const int FIM_DE_ENTRADA = -1;
+
+/*
+ * Fills the empty input buffer with what the next read gives.  The output
+ * goes out first, every time: the read may wait for the player, who must see
+ * the question.  A scripted session still writes whole buffers, since its
+ * answers come in large reads.  The end of the input, and any read that
+ * fails for good, leaves the input ended for the rest of the run: on a
+ * terminal a second Ctrl-D must not be asked for.
+ */
+static void encherEntrada()
+{
+    descarregarSaida();
+    if (consola.semMaisEntrada)
+        return;
+    int erro = 0;
+    long lidos = lerDaPlataforma(consola.entrada, consola.bytes, sizeof consola.bytes, erro);
+    if (lidos > 0) {
+        consola.inicio = 0;
+        consola.fim = (std::size_t)lidos;
+        return;
+    }
+    if (lidos < 0)
+        consola.erroLeitura = erro;
+    pararEntrada();
+}
+
+/* The next input byte once the buffer is empty: it reads more, or ends. */
+static int espreitarAlemDoBuffer()
+{
+    if (!consola.semMaisEntrada)
+        encherEntrada();
+    if (consola.inicio == consola.fim)
+        return FIM_DE_ENTRADA;
+    return (unsigned char)consola.bytes[consola.inicio];
+}
+
+/*
+ * Looks at the next input byte without taking it; it may wait for one.  It
+ * runs for every byte typed, so the common case is kept this short.
+ */
+static inline int espreitar()
+{
+    if (consola.inicio != consola.fim)
+        return (unsigned char)consola.bytes[consola.inicio];
+    return espreitarAlemDoBuffer();
+}
+
+/* Takes the byte that espreitar showed. */
+static void avancar() { consola.inicio++; }
+
+/* The whitespace of a formatted read: blank, tab, and line and page ends. */
+static int ehEspaco(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+static int ehDigito(int c) { return c >= '0' && c <= '9'; }
+
+/*
+ * Takes bytes while they are whitespace (espacos 1) or while they are not
+ * (espacos 0), and shows the first byte left, or the end of the input.
+ */
+static int saltar(int espacos)
+{
+    int c = espreitar();
+    while (c != FIM_DE_ENTRADA && ehEspaco(c) == espacos) {
+        avancar();
+        c = espreitar();
+    }
+    return c;
+}
+
+/* Skips to the next token; at the end of the input, remembers it. */
+static int inicioDoToken()
+{
+    int c = saltar(1);
+    if (c == FIM_DE_ENTRADA)
+        consola.terminou = 1;
+    return c;
+}
+
+/*
+ * Reads an optional sign and the longest run of digits after it, leaving
+ * whatever follows for the next read.  A number beyond the range of an int
+ * saturates at its limit, which no menu option or room index reaches.  A
+ * token that does not start with a number is taken whole.
+ */
+Leitura lerInteiro(int &numero)
+{
+    int c = inicioDoToken();
+    if (c == FIM_DE_ENTRADA)
+        return FIM;
+    int negativo = 0;
+    if (c == '+' || c == '-') {
+        negativo = c == '-';
+        avancar();
+        c = espreitar();
+    }
+    if (!ehDigito(c)) {
+        saltar(0);
+        return NAO_NUMERO;
+    }
+    const long long limite = (long long)INT_MAX + 1;
+    long long valor = 0;
+    while (ehDigito(c)) {
+        valor = valor * 10 + (c - '0');
+        if (valor > limite)
+            valor = limite;
+        avancar();
+        c = espreitar();
+    }
+    if (negativo)
+        numero = (int)-valor;
+    else
+        numero = valor > INT_MAX ? INT_MAX : (int)valor;
+    return LIDO;
+}
+
+/* Reads a word up to the next whitespace; see the header for what fits. */
+Leitura lerPalavra(char *destino, int capacidade, int &comprimento)
+{
+    int c = inicioDoToken();
+    if (c == FIM_DE_ENTRADA)
+        return FIM;
+    int n = 0;
+    while (c != FIM_DE_ENTRADA && !ehEspaco(c)) {
+        if (n < capacidade - 1)
+            destino[n] = (char)c;
+        if (n < INT_MAX)
+            n++;
+        avancar();
+        c = espreitar();
+    }
+    destino[n < capacidade - 1 ? n : capacidade - 1] = '\0';
+    comprimento = n;
+    return LIDO;
+}
+
+int entradaTerminou() { return consola.terminou; }
+
+/* ===========================================================================
+ * The end of a run
+ * ========================================================================= */
+
+/* Writes one line to standard error: what could not be done, and why. */
+static void relatarErro(const char *oQue, int erro)
+{
+    char linha[256];
+    int n = std::snprintf(linha, sizeof linha, "brelvina: %s: %s\n", oQue, std::strerror(erro));
+    if (n > 0)
+        escreverNaPlataforma(2, linha,
+                             (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1);
+}
+
+int fecharConsola()
+{
+    descarregarSaida();
+    if (consola.erroLeitura != 0)
+        relatarErro("erro ao ler a entrada", consola.erroLeitura);
+    if (consola.erroEscrita != 0)
+        relatarErro("erro ao escrever a saida", consola.erroEscrita);
+    return consola.erroLeitura != 0 || consola.erroEscrita != 0;
+}
