@@ -109,22 +109,34 @@ static int lerLayout(Nivel &nivel)
     return 1;
 }
 
+/*
+ * What entering either level does: its prompt, the layout read and counted,
+ * its success line.  Returns 1 when the layout was stored.
+ */
+static int configurarNivel(Nivel &nivel, const char *pedido, const char *sucesso)
+{
+    escrever(pedido);
+    if (!lerLayout(nivel))
+        return 0;
+    escrever(sucesso);
+    return 1;
+}
+
 /* Level 1 typed at the console; the pair is not judged again. */
 void configBrelvina1()
 {
-    escrever("Configurar nivel 1. Insira o layout das salas (ex: E..T.S.G): ");
-    if (!lerLayout(brelvina.nivel1))
-        return;
-    escrever("Nivel 1 configurado com sucesso!\n");
+    configurarNivel(brelvina.nivel1,
+                    "Configurar nivel 1. Insira o layout das salas (ex: E..T.S.G): ",
+                    "Nivel 1 configurado com sucesso!\n");
 }
 
 /* Level 2 typed at the console, then the pair judged. */
 void configBrelvina2()
 {
-    escrever("Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): ");
-    if (!lerLayout(brelvina.nivel2))
+    if (!configurarNivel(brelvina.nivel2,
+                         "Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): ",
+                         "Nivel 2 configurado com sucesso!\n"))
         return;
-    escrever("Nivel 2 configurado com sucesso!\n");
     if (julgarNiveis())
         escrever("Os niveis estao configurados corretamente.\n");
 }
@@ -169,8 +181,10 @@ static void lerLinha(std::FILE *file, Nivel &nivel)
 
 /*
  * Loads both levels from the level file in the working directory, then
- * judges the pair.  The lines are read into copies of the levels first, so
- * that a file that opens but cannot be read leaves the record as it was.
+ * judges the pair.  The lines are read into copies of the levels first: a
+ * file that opens but cannot be read (a directory, say) is answered as one
+ * that cannot be opened, with both levels and their counts as they were and
+ * the record marked not configured.
  */
 void lerNiveisDeFicheiro()
 {
@@ -218,7 +232,7 @@ struct Jogo {
     int totalTesouros;
 };
 
-/* The level being played. */
+/* The game's copy of the level with that number, 1 or 2. */
 static Nivel &nivelDe(Jogo &jogo, int numero) { return jogo.niveis[numero - 1]; }
 
 /* Index of a room symbol's first or last room in a level, or -1. */
