@@ -1,0 +1,82 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# Packaging with CPack: on Windows a zip a player unpacks and runs; elsewhere
+# a Debian package laid out as Debian lays out games, and a tarball.  With
+# BRELVINA_PACOTE a tool that packaging needs and the machine lacks stops the
+# configure, naming the Debian package that has it; without it, packaging is
+# left out with a message.
+
+set(CPACK_PACKAGE_NAME brelvina)
+set(CPACK_PACKAGE_VENDOR "the Jogo da Brelvina developers")
+set(CPACK_PACKAGE_CONTACT "Jogo da Brelvina developers <brelvina@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console game of two levels of rooms, in Portuguese")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+
+if(WIN32)
+  # What a Windows player downloads: the game, statically linked, the sample
+  # level file beside it, the licence, and a short text with CR LF line ends.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/LEIA-ME.txt ${PROJECT_BINARY_DIR}/LEIA-ME.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_SOURCE_DIR}/brelvina.cfg ${PROJECT_SOURCE_DIR}/LICENSE
+                ${PROJECT_BINARY_DIR}/LEIA-ME.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME brelvina-${PROJECT_VERSION}-win64)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
+# Each tool, with the Debian package that brings it.
+set(faltam "")
+foreach(par "GZIP;gzip;gzip" "FILE_CMD;file;file" "DPKG_SHLIBDEPS;dpkg-shlibdeps;dpkg-dev")
+  list(GET par 0 variavel)
+  list(GET par 1 programa)
+  list(GET par 2 pacote)
+  find_program(${variavel} ${programa})
+  if(NOT ${variavel})
+    list(APPEND faltam "${programa} (Debian package ${pacote})")
+  endif()
+endforeach()
+if(faltam)
+  list(JOIN faltam ", " faltam)
+  if(BRELVINA_PACOTE)
+    message(FATAL_ERROR "Packaging needs ${faltam}, not found")
+  endif()
+  message(STATUS "No Debian package from this build: ${faltam} not found")
+  return()
+endif()
+
+# The Debian package lays the game out as Debian does, whatever this build's
+# own install directories: the game in games/, the manual page and the
+# changelog compressed, and the copyright file.  Only cpack installs this
+# component; a plain cmake --install leaves it out.
+foreach(texto doc/brelvina.6 cmake/changelog)
+  get_filename_component(nome ${texto} NAME)
+  add_custom_command(OUTPUT ${nome}.gz
+                     COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/${texto} > ${nome}.gz
+                     DEPENDS ${PROJECT_SOURCE_DIR}/${texto})
+endforeach()
+add_custom_target(textos_comprimidos ALL DEPENDS brelvina.6.gz changelog.gz)
+install(TARGETS brelvina RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_BINARY_DIR}/brelvina.6.gz DESTINATION share/man/man6 COMPONENT debian
+        EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION share/doc/brelvina COMPONENT debian EXCLUDE_FROM_ALL)
+
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};brelvina;debian;/")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Jogo da Brelvina is a game for one player, with all its texts in
+Portuguese. The player sets up two levels, each a single row of rooms,
+typed at the console or loaded from the file brelvina.cfg, and then plays:
+jumping left and right, collecting every treasure, avoiding mines, taking
+stairs between the levels and reaching the goal.
+.
+It reads everything from standard input, so it can also be driven over
+pipes by scripts and teachers' programs.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
+# The sources keep the checked-in .clang-format.
+#
+#   formato.sh CLANG_FORMAT MAJOR SOURCE...
+#
+# Another major version of clang-format formats some lines otherwise, so a
+# clang-format that is not MAJOR is no judge: the test is skipped, saying so.
+set -euo pipefail
+source "$(dirname "$0")/precisa.sh"
+programa=$1 versao=$2
+shift 2
+[ -n "$programa" ] || precisa clang-format
+tem=$("$programa" --version | sed -n 's/.*version \([0-9]*\)\..*/\1/p')
+if [ "$tem" != "$versao" ]; then
+    echo "SKIPPED: $programa is version $tem; the settings were written for $versao"
+    exit 77
+fi
+"$programa" --dry-run -Werror "$@"
+echo "formatted: $# files"
