@@ -1,224 +1,42 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * The game module's operations run in-process, with the console tied to
- * string buffers and the record put back to its start between cases, so a
+ * scratch files and the record put back to its start between cases, so a
  * case can look straight at the record as well as at what was written.
  */
 #include "Brelvina.h"
 
+#include "Consola.h"
+#include "ajuda.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 using namespace std::string_literals;
+using namespace ajuda;
 
 namespace {
 
-/* A descriptor on an unnamed scratch file, as the game would be given one. */
-class Descritor {
-public:
-    Descritor() : ficheiro(std::tmpfile()) {}
-    ~Descritor() { std::fclose(ficheiro); }
-    int fd() const { return fileno(ficheiro); }
-
-    /* Replaces the contents and goes back to the start. */
-    void definir(const std::string &bytes)
-    {
-        ASSERT_EQ(ftruncate(fd(), 0), 0);
-        ASSERT_EQ(pwrite(fd(), bytes.data(), bytes.size(), 0), (ssize_t)bytes.size());
-        ASSERT_EQ(lseek(fd(), 0, SEEK_SET), 0);
-    }
-
-    std::string conteudo() const
-    {
-        std::string bytes;
-        char pedaco[65536];
-        ssize_t n;
-        for (off_t onde = 0; (n = pread(fd(), pedaco, sizeof pedaco, onde)) > 0; onde += n)
-            bytes.append(pedaco, (std::size_t)n);
-        return bytes;
-    }
-
-private:
-    std::FILE *ficheiro;
-};
-
-class Modulo : public ::testing::Test {
+class Modulo : public NaConsola {
 protected:
-    Descritor entrada;
-    Descritor saida;
-
     void SetUp() override
     {
         reiniciarBrelvina();
-        digitar("");
-    }
-
-    /* What the player types from now on. */
-    void digitar(const std::string &texto)
-    {
-        entrada.definir(texto);
-        saida.definir("");
-        ligarConsola(entrada.fd(), saida.fd());
-    }
-
-    /* What has been written since the last look. */
-    std::string escrito()
-    {
-        descarregarSaida();
-        std::string texto = saida.conteudo();
-        saida.definir("");
-        return texto;
-    }
-
-    /* The next word left in the input, or "<fim>". */
-    std::string proximaPalavra()
-    {
-        char palavra[64];
-        int comprimento = 0;
-        if (lerPalavra(palavra, (int)sizeof palavra, comprimento) == FIM)
-            return "<fim>";
-        return palavra;
+        NaConsola::SetUp();
     }
 };
-
-/* The treasure rooms of a layout, counted here independently of the game. */
-int contarTesouros(const char *salas)
-{
-    int tesouros = 0;
-    for (const char *c = salas; *c; c++)
-        tesouros += *c == 'T';
-    return tesouros;
-}
 
 void definir(Nivel &nivel, const char *salas)
 {
     std::strcpy(nivel.salas, salas);
     nivel.tesouros = contarTesouros(salas);
-}
-
-const char *const UMA_ENTRADA =
-    "\nErro: Os niveis 1 e 2 juntos devem conter apenas um 'E' (Entrada).\n";
-const char *const AVISO = "\nErro: Os niveis 1 e 2 juntos devem conter pelo menos um 'E' "
-                          "(Entrada), um 'T' (Tesouro) e um 'G' (Meta).\n"
-                          "Por favor, configure os niveis novamente.\n";
-
-/* ---- Console reads ------------------------------------------------------- */
-
-struct CasoInteiro {
-    const char *digitado;
-    Leitura leitura;
-    int numero;
-    const char *depois; /* the next word left in the input */
-};
-
-TEST_F(Modulo, InteiroLidoComoUmaLeituraFormatada)
-{
-    const CasoInteiro casos[] = {
-        {"04", LIDO, 4, "<fim>"},
-        {"+4 x", LIDO, 4, "x"},
-        {"  \n\t-7\n", LIDO, -7, "<fim>"},
-        {"4abc 5", LIDO, 4, "abc"},
-        {"2147483647", LIDO, INT_MAX, "<fim>"},
-        {"-2147483648", LIDO, INT_MIN, "<fim>"},
-        {"2147483648", LIDO, INT_MAX, "<fim>"},
-        {"99999999999999999999999999 z", LIDO, INT_MAX, "z"},
-        {"-99999999999", LIDO, INT_MIN, "<fim>"},
-        {"abc 5", NAO_NUMERO, 0, "5"},
-        {"- 3", NAO_NUMERO, 0, "3"},
-        {"+-3 y", NAO_NUMERO, 0, "y"},
-        {"x4", NAO_NUMERO, 0, "<fim>"},
-        {"-", NAO_NUMERO, 0, "<fim>"},
-        {"", FIM, 0, "<fim>"},
-        {" \n\r\v\f\t ", FIM, 0, "<fim>"},
-    };
-    for (const CasoInteiro &caso : casos) {
-        SCOPED_TRACE(caso.digitado);
-        digitar(caso.digitado);
-        int numero = 0;
-        EXPECT_EQ(lerInteiro(numero), caso.leitura);
-        EXPECT_EQ(numero, caso.numero);
-        EXPECT_EQ(proximaPalavra(), caso.depois);
-        EXPECT_EQ(escrito(), "");
-    }
-}
-
-TEST_F(Modulo, PalavraQueNaoCabeDizOSeuComprimento)
-{
-    digitar("  direcaocomprida\nright\n");
-    char direcao[10];
-    int comprimento = 0;
-    ASSERT_EQ(lerPalavra(direcao, (int)sizeof direcao, comprimento), LIDO);
-    EXPECT_EQ(comprimento, 15);
-    EXPECT_EQ(std::strlen(direcao), 9u);
-    ASSERT_EQ(lerPalavra(direcao, (int)sizeof direcao, comprimento), LIDO);
-    EXPECT_EQ(comprimento, 5);
-    EXPECT_STREQ(direcao, "right");
-    EXPECT_EQ(entradaTerminou(), 0);
-    EXPECT_EQ(lerPalavra(direcao, (int)sizeof direcao, comprimento), FIM);
-    EXPECT_EQ(entradaTerminou(), 1);
-}
-
-TEST_F(Modulo, SaidaSaiInteiraEEmOrdem)
-{
-    /* small pieces across the buffer's end, and one piece larger than it */
-    std::string esperado;
-    for (int i = 0; i < 20000; i++) {
-        escrever("abcdefg");
-        esperado += "abcdefg";
-    }
-    std::string grande(200000, 'x');
-    escreverBytes(grande.data(), grande.size());
-    escreverNumero(-2147483647 - 1);
-    EXPECT_EQ(escrito(), esperado + grande + "-2147483648");
-}
-
-TEST_F(Modulo, EntradaTerminadaFicaTerminada)
-{
-    /* a regular file read at its end gives nothing, but may grow later */
-    digitar("5");
-    int opcao = 0;
-    ASSERT_EQ(lerInteiro(opcao), LIDO);
-    EXPECT_EQ(lerInteiro(opcao), FIM);
-    ASSERT_EQ(pwrite(entrada.fd(), " 7", 2, 1), 2);
-    EXPECT_EQ(lerInteiro(opcao), FIM);
-    EXPECT_EQ(proximaPalavra(), "<fim>");
-}
-
-TEST_F(Modulo, EntradaAosBocadosLidaComoInteira)
-{
-    /* a pipe that carries the input one byte per write, against the file */
-    const std::string sessao = "1 E.TS.G 2 S.T 4 right 3 right 2 left 2 left 1 right 3 " +
-                               std::string(70000, ' ') + "rightrightright 1 right 9";
-    digitar(sessao);
-    correrMenu();
-    const std::string inteira = escrito();
-
-    int tubo[2];
-    ASSERT_EQ(pipe(tubo), 0);
-    std::thread escritor([&] {
-        for (char c : sessao)
-            if (write(tubo[1], &c, 1) != 1)
-                break;
-        close(tubo[1]);
-    });
-    reiniciarBrelvina();
-    ligarConsola(tubo[0], saida.fd());
-    correrMenu();
-    escritor.join();
-    close(tubo[0]);
-    EXPECT_EQ(escrito(), inteira);
-    EXPECT_NE(inteira.find("Parabens!"), std::string::npos);
 }
 
 /* ---- Validation ---------------------------------------------------------- */
@@ -277,50 +95,57 @@ TEST_F(Modulo, TesourosContadosAoDefinirONivel)
     }
 }
 
-TEST_F(Modulo, LayoutDe99SalasGuardadoInteiro)
-{
-    std::string layout = "E" + std::string(97, 'T') + "G";
-    digitar(layout);
-    configBrelvina2();
-    EXPECT_EQ(brelvina.nivel2.salas, layout);
-    EXPECT_EQ(brelvina.nivel2.tesouros, 97);
-    EXPECT_EQ(brelvina.isConfig, 1);
-}
+/*
+ * The 99-room bound of a typed layout, from both sides and for both levels:
+ * what the level holds and counts afterwards, and what follows the layout
+ * still waits in the input.  Every case starts from level 1 "E.T" and level
+ * 2 "G", configured.
+ */
+struct CasoLimite {
+    int nivel;
+    std::string antes; /* typed into the level first, if not empty */
+    std::string layout;
+    bool guardado;
+    int isConfig;
+};
 
-TEST_F(Modulo, LimiteDoLayoutDosDoisLados)
+TEST_F(Modulo, LimiteDe99Salas)
 {
-    for (int salas : {97, 98, 99, 100}) {
-        SCOPED_TRACE(salas);
+    const std::string l99 = "E" + std::string(97, 'T') + "G";
+    const CasoLimite casos[] = {
+        {1, "", std::string(96, 'T') + "G", true, 1},
+        {1, "", std::string(97, 'T') + "G", true, 1},
+        {1, "", std::string(98, 'T') + "G", true, 1},
+        {1, "", std::string(99, 'T') + "G", false, 1},
+        {1, l99, std::string(97, '.') + "G", true, 1}, /* no room of the 99 shows through */
+        {2, "", l99.substr(1), true, 1},
+        {2, "", std::string(100, 'T'), false, 1},
+        {2, "", std::string(5000, 'E'), false, 1},
+    };
+    for (const CasoLimite &caso : casos) {
+        SCOPED_TRACE(std::to_string(caso.nivel) + ": " + std::to_string(caso.layout.size()));
         reiniciarBrelvina();
         definir(brelvina.nivel1, "E.T");
-        const std::string layout = std::string((std::size_t)salas - 1, 'T') + "G";
-        digitar(layout + " 5");
-        configBrelvina1();
-        const bool cabe = salas <= 99;
-        EXPECT_EQ(brelvina.nivel1.salas, cabe ? layout : "E.T");
-        EXPECT_EQ(brelvina.nivel1.tesouros, cabe ? salas - 1 : 1);
-        EXPECT_EQ(escrito().find("no maximo 99 salas") == std::string::npos, cabe);
+        definir(brelvina.nivel2, "G");
+        brelvina.isConfig = 1;
+        Nivel &nivel = caso.nivel == 1 ? brelvina.nivel1 : brelvina.nivel2;
+        const std::string &pedido = caso.nivel == 1 ? CFG1 : CFG2;
+        const std::string &sucesso = caso.nivel == 1 ? OK1 : OK2 VALIDO;
+        if (!caso.antes.empty()) {
+            digitar(caso.antes);
+            caso.nivel == 1 ? configBrelvina1() : configBrelvina2();
+        }
+        const Nivel antes = nivel;
+        digitar(caso.layout + " 5");
+        caso.nivel == 1 ? configBrelvina1() : configBrelvina2();
+        EXPECT_EQ(escrito(), pedido + (caso.guardado ? sucesso : LONGO));
+        EXPECT_EQ(nivel.salas, caso.guardado ? caso.layout : std::string(antes.salas));
+        EXPECT_EQ(nivel.tesouros, contarTesouros(nivel.salas));
+        EXPECT_EQ(brelvina.isConfig, caso.isConfig);
         int opcao = 0;
         EXPECT_EQ(lerInteiro(opcao), LIDO);
         EXPECT_EQ(opcao, 5);
     }
-}
-
-TEST_F(Modulo, LayoutCompridoDemaisDeixaONivelComoEstava)
-{
-    definir(brelvina.nivel1, "E.T");
-    definir(brelvina.nivel2, "G");
-    brelvina.isConfig = 1;
-    digitar(std::string(100, 'T') + " 5");
-    configBrelvina2();
-    EXPECT_EQ(escrito(), "Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): "
-                         "Erro: O layout deve ter no maximo 99 salas.\n");
-    EXPECT_STREQ(brelvina.nivel2.salas, "G");
-    EXPECT_EQ(brelvina.nivel2.tesouros, 0);
-    EXPECT_EQ(brelvina.isConfig, 1);
-    int opcao = 0;
-    EXPECT_EQ(lerInteiro(opcao), LIDO);
-    EXPECT_EQ(opcao, 5);
 }
 
 TEST_F(Modulo, ByteZeroTerminaOLayoutDigitado)
@@ -438,26 +263,18 @@ TEST_F(Modulo, PontuacoesEmQualquerEstado)
 /* Each case runs in a fresh working directory of its own. */
 class Ficheiro : public Modulo {
 protected:
-    std::string pasta;
-    std::string antes;
+    PastaTemporaria pasta;
+    std::filesystem::path antes;
 
     void SetUp() override
     {
         Modulo::SetUp();
-        char modelo[] = "/tmp/brelvina-ficheiro-XXXXXX";
-        ASSERT_NE(mkdtemp(modelo), nullptr);
-        pasta = modelo;
-        char atual[4096];
-        ASSERT_NE(getcwd(atual, sizeof atual), nullptr);
-        antes = atual;
-        ASSERT_EQ(chdir(pasta.c_str()), 0);
+        ASSERT_FALSE(pasta.caminho().empty());
+        antes = std::filesystem::current_path();
+        std::filesystem::current_path(pasta.caminho());
     }
 
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(antes.c_str()), 0);
-        std::system(("rm -rf '" + pasta + "'").c_str());
-    }
+    void TearDown() override { std::filesystem::current_path(antes); }
 };
 
 const char *const SEM = "<sem ficheiro>";
@@ -508,11 +325,11 @@ TEST_F(Ficheiro, OQueAsDuasLeiturasDao)
         definir(brelvina.nivel2, "..G");
         brelvina.nivel2.tesouros = 7;
         brelvina.isConfig = 1;
-        std::system("rm -rf brelvina.cfg");
-        if (caso.conteudo == PASTA)
+        std::filesystem::remove_all("brelvina.cfg");
+        if (caso.conteudo == PASTA) {
             ASSERT_EQ(mkdir("brelvina.cfg", 0755), 0);
-        else if (caso.conteudo != SEM)
-            std::ofstream("brelvina.cfg", std::ios::binary) << caso.conteudo;
+        } else if (caso.conteudo != SEM)
+            escreverTudo("brelvina.cfg", caso.conteudo);
         lerNiveisDeFicheiro();
         escrito();
         EXPECT_EQ(brelvina.nivel1.salas, caso.nivel1);
@@ -531,13 +348,10 @@ TEST_F(Ficheiro, OQueAsDuasLeiturasDao)
 TEST_F(Ficheiro, NuncaEscritoEFechadoDepoisDeLer)
 {
     const std::string conteudo = "ETG\nS\nresto\n";
-    std::ofstream("brelvina.cfg", std::ios::binary) << conteudo;
+    escreverTudo("brelvina.cfg", conteudo);
     for (int i = 0; i < 3; i++)
         lerNiveisDeFicheiro();
-    std::ifstream lido("brelvina.cfg", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << lido.rdbuf();
-    EXPECT_EQ(bytes.str(), conteudo);
+    EXPECT_EQ(lerTudo("brelvina.cfg"), conteudo);
     EXPECT_EQ(brelvina.isConfig, 1);
 }
 

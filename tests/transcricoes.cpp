@@ -7,7 +7,7 @@
  * Every row of the table below is one run.  The expected output is spelled
  * out with the game's texts, so a row reads like the screen it stands for.
  */
-#include "jogo.h"
+#include "ajuda.h"
 
 #include <gtest/gtest.h>
 
@@ -26,147 +26,87 @@
 
 using namespace std::string_literals;
 
+using namespace ajuda;
+
 namespace {
 
-/* ---- The game's texts -------------------------------------------------- */
-
-#define MENU                                                                                       \
-    "\n****** Jogo da Brelvina ******\n"                                                           \
-    "1 - Configurar nivel 1\n"                                                                     \
-    "2 - Configurar nivel 2\n"                                                                     \
-    "3 - Ler niveis a partir de ficheiro\n"                                                        \
-    "4 - Jogar\n"                                                                                  \
-    "5 - Ver pontuacoes\n"                                                                         \
-    "9 - Sair\n"                                                                                   \
-    "*********************************\n"                                                          \
-    "> "
-#define INVALIDA "Op\xE7\xE3o inv\xE1lida! Tente novamente.\n"
-#define SAIR "Saindo do jogo.\n"
-
-#define CFG1 "Configurar nivel 1. Insira o layout das salas (ex: E..T.S.G): "
-#define CFG2 "Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): "
-#define OK1 "Nivel 1 configurado com sucesso!\n"
-#define OK2 "Nivel 2 configurado com sucesso!\n"
-#define VALIDO "Os niveis estao configurados corretamente.\n"
-#define UMA_ENTRADA "\nErro: Os niveis 1 e 2 juntos devem conter apenas um 'E' (Entrada).\n"
-#define AVISO                                                                                      \
-    "\nErro: Os niveis 1 e 2 juntos devem conter pelo menos um 'E' (Entrada), um 'T' (Tesouro) "   \
-    "e um 'G' (Meta).\n"                                                                           \
-    "Por favor, configure os niveis novamente.\n"
-#define LONGO "Erro: O layout deve ter no maximo 99 salas.\n"
-
-#define PONTOS "Pontuacoes nao armazenadas permanentemente neste exemplo.\n"
-#define NAO_CONFIG "Erro: Os niveis ainda nao foram configurados.\n"
-#define SEM_ENTRADA "Erro: Nao foi poss\xEDvel encontrar a posi\xE7\xE3o inicial (E).\n"
-#define TURNO(nivel, salas, posicao, coletados, total)                                             \
-    "\nNivel " #nivel ": " salas "\nPosicao: " #posicao " | Tesouros: " #coletados "/" #total      \
-    "\nMovimento (formato: 'right #' ou 'left #'): "
-#define DIRECAO "Direcao invalida! Use 'right #' ou 'left #'.\n"
-#define CASAS "Numero de casas invalido! Use 'right #' ou 'left #'.\n"
-#define FORA "Movimento invalido! Fora dos limites do nivel.\n"
-#define TESOURO "Voce encontrou um tesouro!\n"
-#define MINA "Voce caiu em uma mina! Fim do jogo.\n"
-#define ESCADA "Escada encontrada! Mudando de nivel.\n"
-#define ENTROU(nivel) "Voce entrou no nivel " #nivel "!\n"
-#define SEM_ESCADA "Erro: Escada nao encontrada no outro nivel!\n"
-#define CEDO "Voce precisa coletar todos os tesouros antes de alcancar a meta.\n"
-#define VITORIA "Parabens! Voce conseguiu completar o jogo com todos os tesouros.\n"
-
-#define PROCURA "Procurando pelo ficheiro 'brelvina.cfg'...\n"
-#define ERRO_ABRIR "Erro ao abrir o ficheiro 'brelvina.cfg'!\n"
-#define LIDO "Os niveis foram lidos e configurados corretamente a partir de 'brelvina.cfg'.\n"
-
 /* ---- The table ------------------------------------------------------- */
-
-/* What the working directory holds as "brelvina.cfg" when the game starts. */
-enum Ficheiro { SEM_FICHEIRO, COM_FICHEIRO, DIRETORIO };
 
 struct Transcricao {
     const char *nome;
     Ficheiro ficheiro;
     std::string conteudo; /* the level file's bytes, with COM_FICHEIRO */
     std::string entrada;
-    std::string saida;
-    int estado;
+    std::string saida;             /* with exit status 0 */
     std::string saidaWindows = ""; /* where the Windows build differs; its LFs are written as
                                       CR LF, as for every row */
 };
-
-std::string repetir(const std::string &texto, std::size_t vezes)
-{
-    std::string todo;
-    todo.reserve(texto.size() * vezes);
-    for (std::size_t i = 0; i < vezes; i++)
-        todo += texto;
-    return todo;
-}
 
 // Rows are laid out by hand, a turn of a game to a line.
 // clang-format off
 const std::vector<Transcricao> transcricoes = {
     /* -- The menu -- */
-    {"sair", SEM_FICHEIRO, "", "9\n", MENU SAIR, 0},
+    {"sair", SEM_FICHEIRO, "", "9\n", MENU SAIR},
     {"opcoes_fora_do_menu", SEM_FICHEIRO, "", "0\n6\n7\n8\n-1\n10\n9\n",
-     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR,
-     0},
-    {"opcao_lida_como_numero", SEM_FICHEIRO, "", "05 +5 9", MENU PONTOS MENU PONTOS MENU SAIR, 0},
-    {"opcoes_numa_linha", SEM_FICHEIRO, "", "5 5 9\n", MENU PONTOS MENU PONTOS MENU SAIR, 0},
+     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
+    {"opcao_lida_como_numero", SEM_FICHEIRO, "", "05 +5 9", MENU PONTOS MENU PONTOS MENU SAIR},
+    {"opcoes_numa_linha", SEM_FICHEIRO, "", "5 5 9\n", MENU PONTOS MENU PONTOS MENU SAIR},
     {"nao_numeros_tomados_inteiros", SEM_FICHEIRO, "", "abc - +-3 x4 9\n",
-     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR, 0},
-    {"numero_seguido_de_letras", SEM_FICHEIRO, "", "5abc 9\n", MENU PONTOS MENU INVALIDA MENU SAIR,
-     0},
+     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
+    {"numero_seguido_de_letras", SEM_FICHEIRO, "", "5abc 9\n", MENU PONTOS MENU INVALIDA MENU SAIR},
     {"numeros_fora_do_alcance", SEM_FICHEIRO, "", "99999999999 -99999999999 4294967301 9\n",
-     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR, 0},
-    {"nada_depois_de_sair", SEM_FICHEIRO, "", "9 5 5\n", MENU SAIR, 0},
-    {"fim_sem_opcao", SEM_FICHEIRO, "", "", MENU "\n", 0},
-    {"fim_depois_de_opcoes", SEM_FICHEIRO, "", "5\n  \n", MENU PONTOS MENU "\n", 0},
-    {"fim_depois_de_nao_numero", SEM_FICHEIRO, "", "abc", MENU INVALIDA MENU "\n", 0},
+     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
+    {"nada_depois_de_sair", SEM_FICHEIRO, "", "9 5 5\n", MENU SAIR},
+    {"fim_sem_opcao", SEM_FICHEIRO, "", "", MENU "\n"},
+    {"fim_depois_de_opcoes", SEM_FICHEIRO, "", "5\n  \n", MENU PONTOS MENU "\n"},
+    {"fim_depois_de_nao_numero", SEM_FICHEIRO, "", "abc", MENU INVALIDA MENU "\n"},
     {"numero_seguido_de_outros_caracteres", SEM_FICHEIRO, "", "5A 5: 5@ 9",
-     MENU PONTOS MENU INVALIDA MENU PONTOS MENU INVALIDA MENU PONTOS MENU INVALIDA MENU SAIR, 0},
+     MENU PONTOS MENU INVALIDA MENU PONTOS MENU INVALIDA MENU PONTOS MENU INVALIDA MENU SAIR},
     {"pontuacao_antes_dos_digitos_nao_e_numero", SEM_FICHEIRO, "", "#5 ,5 .5 9",
-     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR, 0},
+     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
     {"mais_de_64_kib_antes_de_esperar", SEM_FICHEIRO, "", repetir("5 ", 1000) + "9",
-     MENU + repetir(PONTOS MENU, 1000) + SAIR, 0},
+     MENU + repetir(PONTOS MENU, 1000) + SAIR},
 
     /* -- Level entry and validation -- */
     {"par_valido", SEM_FICHEIRO, "", "1\nE..T.S.G\n2\n..S.T.M\n9\n",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR, 0},
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR},
     {"entrada_em_cada_nivel", SEM_FICHEIRO, "", "1 E.T.S 2 E.S.G 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR, 0},
+     MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
     {"duas_entradas_sem_tesouro_nem_meta", SEM_FICHEIRO, "", "2 EE 9",
-     MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR, 0},
+     MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
     {"sem_tesouro", SEM_FICHEIRO, "", "1 E...G 2 ..S.. 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU SAIR, 0},
+     MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU SAIR},
     {"entrada_so_no_nivel_2", SEM_FICHEIRO, "", "1 ..T.S 2 E.S.G 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR, 0},
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR},
     {"nivel_2_sozinho", SEM_FICHEIRO, "", "2 ..S.G 2 ETG 9",
-     MENU CFG2 OK2 AVISO MENU CFG2 OK2 VALIDO MENU SAIR, 0},
-    {"minusculas_nao_contam", SEM_FICHEIRO, "", "2 e.t.g 9", MENU CFG2 OK2 AVISO MENU SAIR, 0},
+     MENU CFG2 OK2 AVISO MENU CFG2 OK2 VALIDO MENU SAIR},
+    {"minusculas_nao_contam", SEM_FICHEIRO, "", "2 e.t.g 9", MENU CFG2 OK2 AVISO MENU SAIR},
     {"nivel_1_nao_revalida", SEM_FICHEIRO, "", "1 .... 2 ..T.G 1 E.. 4 2 ..T.G 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU CFG1 OK1 MENU NAO_CONFIG MENU CFG2 OK2 VALIDO MENU SAIR,
-     0},
+     MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU CFG1 OK1 MENU NAO_CONFIG MENU CFG2 OK2 VALIDO MENU SAIR},
     {"layout_termina_no_espaco", SEM_FICHEIRO, "", "1\nE..T.S.G 2\nETG\n9\n",
-     MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR, 0},
+     MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
     {"layout_de_99_salas", SEM_FICHEIRO, "", "1 E" + std::string(97, 'T') + "G 2 . 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR, 0},
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR},
     {"layout_de_100_salas_recusado", SEM_FICHEIRO, "",
      "1 E.T 2 G 2 " + std::string(100, 'T') + " 4 right 2\n",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU CFG2 LONGO MENU TURNO(1, "E.T", 0, 0, 1)
-         TESOURO TURNO(1, "E..", 2, 1, 1) "\n",
-     0},
-    {"fim_no_layout", SEM_FICHEIRO, "", "1\n", MENU CFG1 "\n", 0},
+         TESOURO TURNO(1, "E..", 2, 1, 1) "\n"},
+    {"fim_no_layout", SEM_FICHEIRO, "", "1\n", MENU CFG1 "\n"},
     {"layouts_de_97_a_100_salas", SEM_FICHEIRO, "",
      "2 E" + std::string(95, 'T') + "G 2 E" + std::string(96, 'T') + "G 2 E" +
          std::string(97, 'T') + "G 2 E" + std::string(98, 'T') + "G 9",
-     MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 LONGO MENU SAIR, 0},
-    {"outra_letra_em_vez_do_tesouro", SEM_FICHEIRO, "", "2 ExG 9", MENU CFG2 OK2 AVISO MENU SAIR,
-     0},
-    {"byte_zero_termina_layout", SEM_FICHEIRO, "", "2 ETG\0EEE 9"s, MENU CFG2 OK2 VALIDO MENU SAIR,
-     0},
+     MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 LONGO MENU SAIR},
+    {"outra_letra_em_vez_do_tesouro", SEM_FICHEIRO, "", "2 ExG 9", MENU CFG2 OK2 AVISO MENU SAIR},
+    {"byte_zero_termina_layout", SEM_FICHEIRO, "", "2 ETG\0EEE 9"s, MENU CFG2 OK2 VALIDO MENU SAIR},
+    {"byte_01_e_uma_sala_como_outra", SEM_FICHEIRO, "", "1 E\x01TG 2 . 4 right 2 right 1 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "E\x01TG", 0, 0, 1) TESOURO              /* right 2 */
+     TURNO(1, "E\x01.G", 2, 1, 1) VITORIA              /* right 1 */
+     MENU SAIR},
     /* -- The game -- */
-    {"jogo_nao_configurado", SEM_FICHEIRO, "", "4 9", MENU NAO_CONFIG MENU SAIR, 0},
+    {"jogo_nao_configurado", SEM_FICHEIRO, "", "4 9", MENU NAO_CONFIG MENU SAIR},
     {"jogo_sem_entrada_no_nivel_1", SEM_FICHEIRO, "", "1 ..T.S 2 E.S.G 4 4 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SEM_ENTRADA MENU SEM_ENTRADA MENU SAIR, 0},
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SEM_ENTRADA MENU SEM_ENTRADA MENU SAIR},
     {"jogo_completo", SEM_FICHEIRO, "",
      "1 E.TSMG 2 .S.T 4 right 2 right 3 right 1 left 2 right 2 up 1 left 2 left -2 9\n",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
@@ -178,20 +118,17 @@ const std::vector<Transcricao> transcricoes = {
      TURNO(2, ".S..", 3, 2, 2) DIRECAO                 /* up 1 */
      TURNO(2, ".S..", 3, 2, 2) ESCADA ENTROU(1)        /* left 2 */
      TURNO(1, "E..SMG", 3, 2, 2) VITORIA               /* left -2, over the mine */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     {"tesouro_revisitado_nao_conta", SEM_FICHEIRO, "", "1 ET.G 2 . 4 right 1 right 1 left 1 right 2 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
      TURNO(1, "ET.G", 0, 0, 1) TESOURO                 /* right 1 */
      TURNO(1, "E..G", 1, 1, 1)                         /* right 1 */
      TURNO(1, "E..G", 2, 1, 1)                         /* left 1, back on the treasure room */
      TURNO(1, "E..G", 1, 1, 1) VITORIA                 /* right 2 */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     {"mina_mesmo_com_todos_os_tesouros", SEM_FICHEIRO, "", "1 ETMG 2 . 4 right 1 right 1 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU TURNO(1, "ETMG", 0, 0, 1)
-         TESOURO TURNO(1, "E.MG", 1, 1, 1) MINA MENU SAIR,
-     0},
+         TESOURO TURNO(1, "E.MG", 1, 1, 1) MINA MENU SAIR},
     {"escada_sem_par_no_outro_nivel", SEM_FICHEIRO, "",
      "1 ES.TG 2 x 4 right 1 left 0 right 2 right 1 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
@@ -199,8 +136,7 @@ const std::vector<Transcricao> transcricoes = {
      TURNO(1, "ES.TG", 1, 0, 1) ESCADA SEM_ESCADA      /* left 0 */
      TURNO(1, "ES.TG", 1, 0, 1) TESOURO                /* right 2 */
      TURNO(1, "ES..G", 3, 1, 1) VITORIA                /* right 1 */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     {"escadas_para_a_primeira_do_outro_nivel", SEM_FICHEIRO, "",
      "1 ESTG 2 S.S 4 right 1 right 2 left 5 foo 1 right 1 right 1 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
@@ -210,12 +146,10 @@ const std::vector<Transcricao> transcricoes = {
      TURNO(2, "S.S", 0, 0, 1) DIRECAO ESCADA ENTROU(1) /* foo 1 */
      TURNO(1, "ESTG", 1, 0, 1) TESOURO                 /* right 1 */
      TURNO(1, "ES.G", 2, 1, 1) VITORIA                 /* right 1 */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     {"ultima_entrada_e_total_zero", SEM_FICHEIRO, "", "1 ET 2 G 1 E.E.G 4 right 2 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU CFG1 OK1 MENU TURNO(1, "E.E.G", 2, 0, 0)
-         VITORIA MENU SAIR,
-     0},
+         VITORIA MENU SAIR},
     {"nivel_de_uma_sala_e_fim_no_jogo", SEM_FICHEIRO, "",
      "1 E 2 TG 4 right 1 left 1 right 0 left 0",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
@@ -223,13 +157,11 @@ const std::vector<Transcricao> transcricoes = {
      TURNO(1, "E", 0, 0, 1) FORA                       /* left 1 */
      TURNO(1, "E", 0, 0, 1)                            /* right 0 */
      TURNO(1, "E", 0, 0, 1)                            /* left 0 */
-     TURNO(1, "E", 0, 0, 1) "\n",                      /* the input ends */
-     0},
+     TURNO(1, "E", 0, 0, 1) "\n"},                     /* the input ends */
     {"dois_jogos_seguidos", SEM_FICHEIRO, "", "1 ETG 2 . 4 right 1 right 1 4 right 1 right 1 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
      TURNO(1, "ETG", 0, 0, 1) TESOURO TURNO(1, "E.G", 1, 1, 1) VITORIA MENU
-     TURNO(1, "ETG", 0, 0, 1) TESOURO TURNO(1, "E.G", 1, 1, 1) VITORIA MENU SAIR,
-     0},
+     TURNO(1, "ETG", 0, 0, 1) TESOURO TURNO(1, "E.G", 1, 1, 1) VITORIA MENU SAIR},
     {"movimentos_recusados", SEM_FICHEIRO, "",
      "1 E..TG 2 . 4 left 1 right 5 right 99999999999 left -99999999999 right -2147483648 "
      "left 2147483647 right abc up xyz rightrightright 1 Right 1 right",
@@ -237,14 +169,12 @@ const std::vector<Transcricao> transcricoes = {
      repetir(TURNO(1, "E..TG", 0, 0, 1) FORA, 6) +     /* left 1 ... left 2147483647 */
      TURNO(1, "E..TG", 0, 0, 1) CASAS +                /* right abc */
      repetir(TURNO(1, "E..TG", 0, 0, 1) DIRECAO, 3) +  /* up xyz ... Right 1 */
-     TURNO(1, "E..TG", 0, 0, 1) "\n",                  /* right, and the input ends */
-     0},
+     TURNO(1, "E..TG", 0, 0, 1) "\n"},                 /* right, and the input ends */
     {"contagens_de_dois_digitos", SEM_FICHEIRO, "", "1 T.........G.E 2 . 4 left 12 right 10 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
      TURNO(1, "T.........G.E", 12, 0, 1) TESOURO        /* left 12 */
      TURNO(1, "..........G.E", 0, 1, 1) VITORIA         /* right 10 */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     {"contagem_seguida_de_outros_caracteres", SEM_FICHEIRO, "",
      "1 E.T.G 2 . 4 right 2: 1 left #5 right 1A 1 right 0@ 1 right 1 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
@@ -256,64 +186,58 @@ const std::vector<Transcricao> transcricoes = {
      TURNO(1, "E...G", 3, 1, 1)                         /* right 0 */
      TURNO(1, "E...G", 3, 1, 1) DIRECAO                 /* @ 1 */
      TURNO(1, "E...G", 3, 1, 1) VITORIA                 /* right 1 */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     {"palavras_perto_de_right_e_left", SEM_FICHEIRO, "",
      "1 E.TG 2 . 4 righx 1 zzzzz 1 lefx 1 abcd 1 leftx 1 rightx 1 righ 1 lef 1 right 2 right 1 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU +
      repetir(TURNO(1, "E.TG", 0, 0, 1) DIRECAO, 8) +    /* righx ... lef */
      TURNO(1, "E.TG", 0, 0, 1) TESOURO                  /* right 2 */
      TURNO(1, "E..G", 2, 1, 1) VITORIA                  /* right 1 */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     /* -- The level file -- */
     {"ficheiro_valido", COM_FICHEIRO, "E.T..S.M\n.M.S..T.G\n",
      "3 4 right 2 right 3 right 3 right 2 9",
-     MENU PROCURA LIDO MENU
+     MENU PROCURA LIDOS MENU
      TURNO(1, "E.T..S.M", 0, 0, 2) TESOURO             /* right 2 */
      TURNO(1, "E....S.M", 2, 1, 2) ESCADA ENTROU(2)    /* right 3 */
      TURNO(2, ".M.S..T.G", 3, 1, 2) TESOURO            /* right 3 */
      TURNO(2, ".M.S....G", 6, 2, 2) VITORIA            /* right 2 */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     {"ficheiro_com_duas_entradas", COM_FICHEIRO, "E.T\nE.G\n", "3 4 9",
-     MENU PROCURA UMA_ENTRADA AVISO MENU NAO_CONFIG MENU SAIR, 0},
+     MENU PROCURA UMA_ENTRADA AVISO MENU NAO_CONFIG MENU SAIR},
     {"sem_ficheiro_depois_de_configurado", SEM_FICHEIRO, "", "1 ETG 2 . 3 4 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU PROCURA ERRO_ABRIR MENU NAO_CONFIG MENU SAIR, 0},
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU PROCURA ERRO_ABRIR MENU NAO_CONFIG MENU SAIR},
     {"ficheiro_que_e_uma_pasta", DIRETORIO, "", "1 ETG 2 . 3 4 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU PROCURA ERRO_ABRIR MENU NAO_CONFIG MENU SAIR, 0},
-    {"uma_linha_configura_no_inicio", COM_FICHEIRO, "ETG", "3 9", MENU PROCURA LIDO MENU SAIR, 0},
-    {"ficheiro_vazio_no_inicio", COM_FICHEIRO, "", "3 9", MENU PROCURA AVISO MENU SAIR, 0},
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU PROCURA ERRO_ABRIR MENU NAO_CONFIG MENU SAIR},
+    {"uma_linha_configura_no_inicio", COM_FICHEIRO, "ETG", "3 9", MENU PROCURA LIDOS MENU SAIR},
+    {"ficheiro_vazio_no_inicio", COM_FICHEIRO, "", "3 9", MENU PROCURA AVISO MENU SAIR},
     {"ficheiro_vazio_depois_da_consola", COM_FICHEIRO, "", "2 ETG 3 9",
-     MENU CFG2 OK2 VALIDO MENU PROCURA LIDO MENU SAIR, 0},
+     MENU CFG2 OK2 VALIDO MENU PROCURA LIDOS MENU SAIR},
     {"nivel_1_do_ficheiro_julgado_com_o_2_da_consola", COM_FICHEIRO, "E.TS\nxx\n",
      "3 2 SG 4 right 2 right 1 right 1 9",
      MENU PROCURA AVISO MENU CFG2 OK2 VALIDO MENU
      TURNO(1, "E.TS", 0, 0, 1) TESOURO                 /* right 2 */
      TURNO(1, "E..S", 2, 1, 1) ESCADA ENTROU(2)        /* right 1 */
      TURNO(2, "SG", 0, 1, 1) VITORIA                   /* right 1 */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     {"ficheiro_com_fins_de_linha_crlf", COM_FICHEIRO, "ETS\r\nSG\r\n",
      "3 4 right 1 right 1 right 1 9",
-     MENU PROCURA LIDO MENU
+     MENU PROCURA LIDOS MENU
      TURNO(1, "ETS", 0, 0, 1) TESOURO                  /* right 1 */
      TURNO(1, "E.S", 1, 1, 1) ESCADA ENTROU(2)         /* right 1 */
      TURNO(2, "SG", 0, 1, 1) VITORIA                   /* right 1 */
-     MENU SAIR,
-     0},
+     MENU SAIR},
     {"ficheiro_com_tab_e_byte_alto_no_fim_das_linhas", COM_FICHEIRO, "ET\t\r\nG\xE9\n",
      "3 4 right 1 right 1 9",
-     MENU PROCURA LIDO MENU
+     MENU PROCURA LIDOS MENU
      TURNO(1, "ET\t", 0, 0, 1) TESOURO                 /* right 1 */
      TURNO(1, "E.\t", 1, 1, 1)                         /* right 1 */
-     TURNO(1, "E.\t", 2, 1, 1) "\n",                  /* 9, and the input ends */
-     0},
+     TURNO(1, "E.\t", 2, 1, 1) "\n"},                 /* 9, and the input ends */
     /* A CR at the 99-byte bound is a room; Windows' text mode has already
      * made CR LF a line feed there, so its level 2 is still to be read. */
     {"cr_no_limite_de_99", COM_FICHEIRO, "E" + std::string(97, '.') + "\r\nTG\n", "3 9",
-     MENU PROCURA AVISO MENU SAIR, 0,
-     MENU PROCURA LIDO MENU SAIR},
+     MENU PROCURA AVISO MENU SAIR,
+     MENU PROCURA LIDOS MENU SAIR},
 };
 // clang-format on
 /* Names a row in the test log by its name alone. */
@@ -321,73 +245,11 @@ void PrintTo(const Transcricao &t, std::ostream *os) { *os << t.nome; }
 
 /* ---- Running one row --------------------------------------------------- */
 
-std::string lerTudo(const std::string &caminho)
-{
-    std::ifstream ficheiro(caminho, std::ios::binary);
-    std::ostringstream todo;
-    todo << ficheiro.rdbuf();
-    return todo.str();
-}
-
-void escreverTudo(const std::string &caminho, const std::string &bytes)
-{
-    std::ofstream ficheiro(caminho, std::ios::binary);
-    ficheiro << bytes;
-}
-
-/* What a run in a fresh directory left behind. */
-struct Resultado {
-    std::string saida; /* the file "saida" */
-    std::string erro;  /* the file "erro" */
-    int estado;        /* the shell's exit status, or the file "estado" where there is one */
-};
-
-/*
- * Runs a shell command in a fresh working directory that holds the file
- * "entrada" and, as the row says, a level file.  $JOGO in the command stands
- * for the game, run under its emulator where there is one.  The command may
- * not hold a single quote, and nothing may take longer than limite seconds.
- */
-Resultado correrNaPasta(Ficheiro ficheiro, const std::string &conteudo, const std::string &entrada,
-                        const std::string &comando, int limite)
-{
-    const char *base = std::getenv("TMPDIR");
-    std::string modelo = std::string(base != nullptr ? base : "/tmp") + "/brelvina-XXXXXX";
-    std::vector<char> nome(modelo.begin(), modelo.end());
-    nome.push_back('\0');
-    if (mkdtemp(nome.data()) == nullptr)
-        return {"", "", -1};
-    std::string pasta = nome.data();
-    escreverTudo(pasta + "/entrada", entrada);
-    if (ficheiro == COM_FICHEIRO)
-        escreverTudo(pasta + "/brelvina.cfg", conteudo);
-    else if (ficheiro == DIRETORIO)
-        mkdir((pasta + "/brelvina.cfg").c_str(), 0755);
-    std::string jogo = "\"" + jogo::executavel() + "\"";
-    if (!jogo::emulador().empty())
-        jogo = "\"" + jogo::emulador() + "\" " + jogo;
-    std::string corpo = comando;
-    for (std::size_t p = corpo.find("$JOGO"); p != std::string::npos; p = corpo.find("$JOGO", p))
-        corpo.replace(p, 5, jogo);
-    std::string linha =
-        "cd '" + pasta + "' && timeout " + std::to_string(limite) + " sh -c '" + corpo + "'";
-    /* The game must meet SIGPIPE as a player's shell gives it. */
-    std::signal(SIGPIPE, SIG_DFL);
-    int estado = std::system(linha.c_str());
-    Resultado r = {lerTudo(pasta + "/saida"), lerTudo(pasta + "/erro"),
-                   WIFEXITED(estado) ? WEXITSTATUS(estado) : -1};
-    std::string estadoEscrito = lerTudo(pasta + "/estado");
-    if (!estadoEscrito.empty())
-        r.estado = std::atoi(estadoEscrito.c_str());
-    std::system(("rm -rf '" + pasta + "'").c_str());
-    return r;
-}
-
 /* Runs one row as a player would: standard input from the file, whole. */
 Resultado correrJogo(const Transcricao &t)
 {
     return correrNaPasta(t.ficheiro, t.conteudo, t.entrada, "$JOGO <entrada >saida",
-                         jogo::windows() ? 120 : 20);
+                         windows() ? 120 : 20);
 }
 
 class Transcricoes : public ::testing::TestWithParam<Transcricao> {};
@@ -395,16 +257,15 @@ class Transcricoes : public ::testing::TestWithParam<Transcricao> {};
 TEST_P(Transcricoes, SaidaExata)
 {
     const Transcricao &t = GetParam();
-    const std::string &esperada =
-        jogo::windows() && !t.saidaWindows.empty() ? t.saidaWindows : t.saida;
+    const std::string &esperada = windows() && !t.saidaWindows.empty() ? t.saidaWindows : t.saida;
     Resultado r = correrJogo(t);
-    EXPECT_EQ(r.saida, jogo::comoEscrito(esperada));
-    EXPECT_EQ(r.estado, t.estado);
+    EXPECT_EQ(r.saida, comoEscrito(esperada));
+    EXPECT_EQ(r.estado, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jogo, Transcricoes, ::testing::ValuesIn(transcricoes),
-                         [](const ::testing::TestParamInfo<Transcricao> &info) {
-                             return std::string(info.param.nome);
+                         [](const ::testing::TestParamInfo<Transcricao> &caso) {
+                             return std::string(caso.param.nome);
                          });
 
 /*
@@ -415,13 +276,13 @@ INSTANTIATE_TEST_SUITE_P(Jogo, Transcricoes, ::testing::ValuesIn(transcricoes),
 void correrLongo(const std::string &entrada, const std::string &repetido, std::size_t vezes,
                  const std::string &inicio, const std::string &fim)
 {
-    Transcricao t{"longo", SEM_FICHEIRO, "", entrada, "", 0};
+    Transcricao t{"longo", SEM_FICHEIRO, "", entrada, ""};
     Resultado r = correrJogo(t);
     ASSERT_EQ(r.estado, 0);
     const std::string &saida = r.saida;
-    const std::string comeco = jogo::comoEscrito(inicio);
-    const std::string meio = jogo::comoEscrito(repetido);
-    const std::string final = jogo::comoEscrito(fim);
+    const std::string comeco = comoEscrito(inicio);
+    const std::string meio = comoEscrito(repetido);
+    const std::string final = comoEscrito(fim);
     ASSERT_EQ(saida.size(), comeco.size() + meio.size() * vezes + final.size());
     EXPECT_EQ(saida.compare(0, comeco.size(), comeco), 0);
     EXPECT_EQ(saida.compare(comeco.size(), meio.size(), meio), 0);
@@ -461,38 +322,35 @@ struct Falha {
     int estado;
 };
 
-const char *const LER = "brelvina: erro ao ler a entrada: ";
-const char *const ESCREVER = "brelvina: erro ao escrever a saida: ";
-
 // clang-format off
 const std::vector<Falha> falhas = {
     /* -- Input that cannot be read: the line feed, a line on standard error, status 1 -- */
     {"entrada_fechada", SEM_FICHEIRO, "", "",
      "$JOGO <&- >saida 2>erro; echo $? >estado",
-     MENU "\n", LER + std::string(std::strerror(EBADF)) + "\n", 1},
+     MENU "\n", ERRO_LER + std::string(std::strerror(EBADF)) + "\n", 1},
     {"entrada_e_uma_pasta", SEM_FICHEIRO, "", "",
      "$JOGO <. >saida 2>erro; echo $? >estado",
-     MENU "\n", LER + std::string(std::strerror(EISDIR)) + "\n", 1},
+     MENU "\n", ERRO_LER + std::string(std::strerror(EISDIR)) + "\n", 1},
     /* -- Output that cannot be written: the input stops, a line on standard error, status 1 -- */
     {"saida_cheia", SEM_FICHEIRO, "", "5 9\n",
      "$JOGO <entrada >/dev/full 2>erro; echo $? >estado",
-     "", ESCREVER + std::string(std::strerror(ENOSPC)) + "\n", 1},
+     "", ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n", 1},
     {"saida_cheia_numa_sessao_de_megabytes", SEM_FICHEIRO, "", repetir("5\n", 4000000) + "9\n",
      "$JOGO <entrada >/dev/full 2>erro; echo $? >estado",
-     "", ESCREVER + std::string(std::strerror(ENOSPC)) + "\n", 1},
+     "", ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n", 1},
     {"saida_fechada", SEM_FICHEIRO, "", "5 9\n",
      "$JOGO <entrada >&- 2>erro; echo $? >estado",
-     "", ESCREVER + std::string(std::strerror(EBADF)) + "\n", 1},
+     "", ERRO_ESCREVER + std::string(std::strerror(EBADF)) + "\n", 1},
     {"leitor_foi_embora_com_sigpipe_ignorado", SEM_FICHEIRO, "", repetir("5\n", 1000000) + "9\n",
      "(trap \"\" PIPE; $JOGO <entrada 2>erro; echo $? >estado) | head -c 1 >saida",
-     "\n", ESCREVER + std::string(std::strerror(EPIPE)) + "\n", 1},
+     "\n", ERRO_ESCREVER + std::string(std::strerror(EPIPE)) + "\n", 1},
     {"leitor_foi_embora_morte_por_sigpipe", SEM_FICHEIRO, "", repetir("5\n", 1000000) + "9\n",
      "($JOGO <entrada 2>erro; echo $? >estado) | head -c 1 >saida",
      "\n", "", 128 + SIGPIPE},
     /* -- The level file is closed after every load -- */
     {"milhares_de_leituras_com_poucos_ficheiros_abertos", COM_FICHEIRO, "ETG\n", repetir("3\n", 3000) + "9\n",
      "ulimit -n 16; $JOGO <entrada >saida 2>erro; echo $? >estado",
-     MENU + repetir(PROCURA LIDO MENU, 3000) + SAIR, "", 0},
+     MENU + repetir(PROCURA LIDOS MENU, 3000) + SAIR, "", 0},
 };
 // clang-format on
 void PrintTo(const Falha &f, std::ostream *os) { *os << f.nome; }
@@ -509,8 +367,8 @@ TEST_P(PosixFalhas, SaidaErroEEstado)
 }
 
 INSTANTIATE_TEST_SUITE_P(Consola, PosixFalhas, ::testing::ValuesIn(falhas),
-                         [](const ::testing::TestParamInfo<Falha> &info) {
-                             return std::string(info.param.nome);
+                         [](const ::testing::TestParamInfo<Falha> &caso) {
+                             return std::string(caso.param.nome);
                          });
 
 } // namespace
