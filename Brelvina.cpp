@@ -190,8 +190,12 @@ void lerNiveisDeFicheiro()
 {
     const char *const nomeFicheiro = "brelvina.cfg";
     escreverComNome("Procurando pelo ficheiro '", nomeFicheiro, "'...\n");
-    /* Opening can wait, for a FIFO or a slow disk: show what the game looks for. */
+    /* Opening can wait, for a FIFO or a slow disk: show what the game looks
+     * for.  When that cannot be shown the run is over, and a FIFO with no
+     * writer must not hold it. */
     descarregarSaida();
+    if (saidaFalhou())
+        return;
     std::FILE *file = std::fopen(nomeFicheiro, "r");
     Nivel lido1 = brelvina.nivel1;
     Nivel lido2 = brelvina.nivel2;

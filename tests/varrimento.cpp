@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * The sweep: every read and every write of a session made to fail, one at a
+ * time, with the fault library preloaded into the built game.
+ *
+ * A clean run of each session counts its calls.  Then, for every N:
+ *   - a short count, EINTR or EAGAIN at the N-th call changes nothing: the
+ *     output and the exit status are the clean run's;
+ *   - the N-th read failing with EIO gives exactly what a run whose input
+ *     ended there gives, and then the read error on standard error, status 1;
+ *   - the N-th write failing with ENOSPC, EPIPE or EPERM leaves on standard
+ *     output exactly what the writes before it wrote, the write error on
+ *     standard error and status 1, with no read, write or wait after it.
+ * The library itself checks, at every call, that nothing is read after the
+ * input has stopped and nothing waited for after a write has failed.
+ */
+#include "ajuda.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace ajuda;
+
+namespace {
+
+struct Sessao {
+    const char *nome;
+    Ficheiro ficheiro;
+    std::string conteudo;
+    std::string entrada;
+    std::string leituras; /* how its reads come in the clean run: whole, or a byte each */
+};
+
+const std::vector<Sessao> sessoes = {
+    {"jogo_ganho", SEM_FICHEIRO, "", "1 E.TS.G 2 S.T 4 right 2 right 1 right 2 left 1 right 2 9\n",
+     "1*"},
+    {"ficheiro", COM_FICHEIRO, "E.T..S.M\n.M.S..T.G\n", "3 4 right 2 right 3 right 3 right 2 9",
+     "1*"},
+    {"fim_no_jogo", SEM_FICHEIRO, "", "1 E 2 TG 4 right 1 le", "1*"},
+    {"mais_de_64_kib", SEM_FICHEIRO, "", repetir("5 ", 1000) + "9\n", ""},
+};
+
+void PrintTo(const Sessao &s, std::ostream *os) { *os << s.nome; }
+
+/* One watched call, as the library logs it. */
+struct Chamada {
+    std::string tipo; /* read, write or wait */
+    long resultado;
+};
+
+std::vector<Chamada> chamadas(const std::string &registo)
+{
+    std::vector<Chamada> todas;
+    std::istringstream linhas(registo);
+    std::string tipo;
+    int fd;
+    long pedido, resultado;
+    int erro;
+    while (linhas >> tipo >> fd >> pedido >> resultado >> erro)
+        todas.push_back({tipo, resultado});
+    return todas;
+}
+
+/* The three schedules of a run. */
+struct Agenda {
+    std::string leituras, escritas, esperas;
+};
+
+Resultado correr(const Sessao &s, const std::string &entrada, const Agenda &agenda)
+{
+    return correrNaPasta(
+        s.ficheiro, s.conteudo, entrada, "$JOGO <entrada >saida 2>erro", 10,
+        {"BRELVINA_FALHAS_LER=" + agenda.leituras, "BRELVINA_FALHAS_ESCREVER=" + agenda.escritas,
+         "BRELVINA_FALHAS_ESPERAR=" + agenda.esperas, "BRELVINA_FALHAS_REGISTO=registo"},
+        BRELVINA_FALHAS);
+}
+
+/* A run without any library: what the game does on its own. */
+Resultado correrLimpo(const Sessao &s, const std::string &entrada)
+{
+    return correrNaPasta(s.ficheiro, s.conteudo, entrada, "$JOGO <entrada >saida 2>erro", 10, {},
+                         "");
+}
+
+/* The base schedule with the N-th step (from 1) replaced by passo. */
+std::string comPasso(const std::string &base, std::size_t n, char passo)
+{
+    const char antes = base.empty() ? '.' : base[0];
+    return std::string(n - 1, antes) + passo + base;
+}
+
+std::size_t contar(const std::vector<Chamada> &todas, const char *tipo)
+{
+    std::size_t n = 0;
+    for (const Chamada &c : todas)
+        n += c.tipo == tipo;
+    return n;
+}
+
+/* The bytes that the first n calls of a kind gave or took. */
+std::size_t bytesDasPrimeiras(const std::vector<Chamada> &todas, const char *tipo, std::size_t n)
+{
+    std::size_t bytes = 0;
+    for (const Chamada &c : todas) {
+        if (c.tipo != tipo)
+            continue;
+        if (n-- == 0)
+            break;
+        bytes += c.resultado > 0 ? (std::size_t)c.resultado : 0;
+    }
+    return bytes;
+}
+
+std::string razao(int erro) { return std::strerror(erro); }
+
+class Varrimento : public ::testing::TestWithParam<Sessao> {
+protected:
+    Resultado limpo; /* the game on its own */
+    Resultado base;  /* the clean run under the library */
+    std::vector<Chamada> contadas;
+
+    void SetUp() override
+    {
+        const Sessao &s = GetParam();
+        limpo = correrLimpo(s, s.entrada);
+        ASSERT_EQ(limpo.estado, 0);
+        ASSERT_EQ(limpo.erro, "");
+        base = correr(s, s.entrada, {s.leituras, "", ""});
+        ASSERT_EQ(base.saida, limpo.saida);
+        ASSERT_EQ(base.estado, 0);
+        ASSERT_EQ(base.registo.find("violacao"), std::string::npos) << base.registo;
+        contadas = chamadas(base.registo);
+        ASSERT_GT(contar(contadas, "read"), 0u);
+        ASSERT_GT(contar(contadas, "write"), 0u);
+    }
+
+    /* A run that must look exactly like the clean one. */
+    void comoLimpo(const Agenda &agenda, Resultado *visto = nullptr)
+    {
+        SCOPED_TRACE("reads " + agenda.leituras + ", writes " + agenda.escritas + ", waits " +
+                     agenda.esperas);
+        Resultado r = correr(GetParam(), GetParam().entrada, agenda);
+        EXPECT_EQ(r.saida, limpo.saida);
+        EXPECT_EQ(r.erro, "");
+        EXPECT_EQ(r.estado, 0);
+        EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+        if (visto != nullptr)
+            *visto = r;
+    }
+};
+
+TEST_P(Varrimento, CadaChamadaCurtaOuInterrompida)
+{
+    const std::string &leituras = GetParam().leituras;
+    for (const Agenda &agenda : std::vector<Agenda>{
+             {"1*", "1*", ""}, {"h*", "h*", ""}, {"i*", "i*", ""}, {"z*", "z*", ""}})
+        comoLimpo(agenda);
+    Resultado r;
+    comoLimpo({"a*", "a*", "i*"}, &r);
+    std::size_t recusadas = 0;
+    for (const Chamada &c : chamadas(r.registo))
+        recusadas += c.tipo != "wait" && c.resultado == -1;
+    EXPECT_GT(recusadas, 0u);
+    EXPECT_EQ(contar(chamadas(r.registo), "wait"), 2 * recusadas)
+        << "every EAGAIN is waited out, and every wait interrupted once";
+    const std::size_t lidas = contar(contadas, "read");
+    for (std::size_t n = 1; n <= lidas; n++)
+        for (char passo : {'i', 'a', '1'})
+            comoLimpo({comPasso(leituras, n, passo), "", ""});
+    const std::size_t escritas = contar(contadas, "write");
+    for (std::size_t n = 1; n <= escritas; n++)
+        for (char passo : {'i', 'a', '1', 'h'})
+            comoLimpo({leituras, comPasso("", n, passo), ""});
+}
+
+TEST_P(Varrimento, LeituraQueFalha)
+{
+    const Sessao &s = GetParam();
+    const std::size_t lidas = contar(contadas, "read");
+    for (std::size_t n = 1; n <= lidas; n++) {
+        SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(lidas));
+        const std::string ate = s.entrada.substr(0, bytesDasPrimeiras(contadas, "read", n - 1));
+        const Resultado cortado = correrLimpo(s, ate);
+        Resultado r = correr(s, s.entrada, {comPasso(s.leituras, n, 'E'), "", ""});
+        EXPECT_EQ(r.saida, cortado.saida);
+        EXPECT_EQ(r.erro, ERRO_LER + razao(EIO) + "\n");
+        EXPECT_EQ(r.estado, 1);
+        EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+    }
+}
+
+TEST_P(Varrimento, EscritaQueFalha)
+{
+    const Sessao &s = GetParam();
+    const struct {
+        char passo;
+        int erro;
+    } falhas[] = {{'N', ENOSPC}, {'P', EPIPE}, {'R', EPERM}};
+    /* also with every read first answering EAGAIN, since the wait after it
+     * must not come once the output has failed */
+    for (const std::string &leituras : {s.leituras, std::string("a*")}) {
+        const std::vector<Chamada> semFalha =
+            chamadas(correr(s, s.entrada, {leituras, "", ""}).registo);
+        const std::size_t escritas = contar(semFalha, "write");
+        for (std::size_t n = 1; n <= escritas; n++) {
+            const std::string antes =
+                limpo.saida.substr(0, bytesDasPrimeiras(semFalha, "write", n - 1));
+            for (const auto &falha : falhas) {
+                SCOPED_TRACE("reads " + leituras + ", write " + std::to_string(n) + " of " +
+                             std::to_string(escritas) + " fails: " + razao(falha.erro));
+                Resultado r = correr(s, s.entrada, {leituras, comPasso("", n, falha.passo), ""});
+                EXPECT_EQ(r.saida, antes);
+                EXPECT_EQ(r.erro, ERRO_ESCREVER + razao(falha.erro) + "\n");
+                EXPECT_EQ(r.estado, 1);
+                EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+                std::vector<Chamada> todas = chamadas(r.registo);
+                ASSERT_FALSE(todas.empty());
+                EXPECT_EQ(todas.back().tipo, "write") << r.registo;
+                EXPECT_EQ(todas.back().resultado, -1) << r.registo;
+            }
+        }
+    }
+}
+
+TEST_P(Varrimento, SaidaEmBuffersInteiros)
+{
+    /* a write followed by another write, with no read between, is a whole
+     * 64 KiB buffer, since the rest after a full buffer starts a new one;
+     * only a load of the level file writes out its search line before it
+     * opens the file */
+    const std::string procura = PROCURA;
+    std::size_t escrito = 0;
+    for (std::size_t i = 0; i + 1 < contadas.size(); i++) {
+        if (contadas[i].tipo != "write")
+            continue;
+        escrito += (std::size_t)contadas[i].resultado;
+        const bool carga =
+            escrito >= procura.size() &&
+            limpo.saida.compare(escrito - procura.size(), procura.size(), procura) == 0;
+        if (contadas[i + 1].tipo == "write" && !carga) {
+            EXPECT_EQ(contadas[i].resultado, 65536) << "write " << i;
+        }
+    }
+    if (std::string(GetParam().nome) == "mais_de_64_kib") {
+        EXPECT_GE(contar(contadas, "write"), 4u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessoes, Varrimento, ::testing::ValuesIn(sessoes),
+                         [](const ::testing::TestParamInfo<Sessao> &caso) {
+                             return std::string(caso.param.nome);
+                         });
+
+/*
+ * A FIFO with no writer as the level file, when the write that shows the
+ * search line fails: the loader must not open it, since the open would wait
+ * for ever.  The first write is the menu; the second the search line.
+ */
+TEST(Falhas, FicheiroNaoAbertoDepoisDeASaidaFalhar)
+{
+    Resultado r = correrNaPasta(FIFO, "", "3\n9\n", "$JOGO <entrada >saida 2>erro", 10,
+                                {"BRELVINA_FALHAS_ESCREVER=.P", "BRELVINA_FALHAS_REGISTO=registo"},
+                                BRELVINA_FALHAS);
+    EXPECT_EQ(r.saida, MENU);
+    EXPECT_EQ(r.erro, ERRO_ESCREVER + razao(EPIPE) + "\n");
+    EXPECT_EQ(r.estado, 1);
+    EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+}
+
+} // namespace
