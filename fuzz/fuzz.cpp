@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
- * Fuzzing the whole game: one input is one run of the program, menu and all.
+ * Fuzzing the game module and the console: one input is one run, options,
+ * levels, level file, games, and faults of the console's calls.
  *
- * An input is split into the level file and standard input by a fixed rule:
+ * An input may start with a fault schedule, and is then split into the
+ * level file and standard input by a fixed rule:
  *
+ *   "@" READS "/" WRITES "/" WAITS "\n"   schedules for the console's calls,
+ *                                ("/" WAITS optional) as falhas.h spells them
+ *                                ('*' is dropped: every schedule ends)
  *   "cfg\n" FILE "--\n" STDIN   brelvina.cfg holds FILE; "--\n" must start a
  *                                line (or come right after "cfg\n"); without
  *                                it everything is FILE and STDIN is empty
@@ -13,13 +18,21 @@
  * The run takes place in a private temporary working directory, with the
  * record reset.  Standard input is a scratch file given to the console as a
  * descriptor, so the game's own descriptor reads are fuzzed, and the output
- * goes to /dev/null.  After it the record must still
- * hold what the rules allow.  The fuzzer's own working directory is given
- * back after every run, so its corpus folders may be relative paths; give
- * -artifact_prefix an absolute folder to find crash files there.
+ * goes to /dev/null; the fault library stands in front of both.  The input
+ * is played as the menu plays it: an option, the operation it names, until
+ * 9 or the end of the input.  Afterwards the record must still hold what the
+ * rules allow, no promise of the console may have been broken, and the run's
+ * status must be 1 exactly when a read or write failed for good.  The
+ * fuzzer's own working directory is given back after every run, so its
+ * corpus folders may be relative paths; give -artifact_prefix an absolute
+ * folder to find crash files there.
  */
 #include "Brelvina.h"
 
+#include "Consola.h"
+#include "falhas.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +64,32 @@ std::size_t separador(const std::string &texto, std::size_t inicio)
         if (p == inicio || texto[p - 1] == '\n')
             return p;
     return std::string::npos;
+}
+
+/* The schedules, if the input starts with them; what follows is the rest. */
+struct Agendas {
+    std::string leituras, escritas, esperas;
+};
+
+std::string separarAgendas(const std::string &todo, Agendas &agendas)
+{
+    agendas = Agendas();
+    if (todo.empty() || todo[0] != '@')
+        return todo;
+    std::size_t fim = todo.find('\n');
+    if (fim == std::string::npos)
+        fim = todo.size();
+    std::string linha = todo.substr(1, fim - 1);
+    linha.erase(std::remove(linha.begin(), linha.end(), '*'), linha.end());
+    std::string *partes[] = {&agendas.leituras, &agendas.escritas, &agendas.esperas};
+    std::size_t parte = 0;
+    for (char c : linha) {
+        if (c == '/' && parte < 2)
+            parte++;
+        else
+            *partes[parte] += c;
+    }
+    return fim < todo.size() ? todo.substr(fim + 1) : "";
 }
 
 /* Splits the input, lays out the working directory, gives standard input. */
@@ -121,15 +160,47 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+/* The menu's round: an option, then its operation, until 9 or the end. */
+int jogarComoOMenu()
+{
+    for (;;) {
+        int opcao = 0;
+        if (lerInteiro(opcao) == FIM)
+            break;
+        if (opcao == 1)
+            configBrelvina1();
+        else if (opcao == 2)
+            configBrelvina2();
+        else if (opcao == 3)
+            lerNiveisDeFicheiro();
+        else if (opcao == 4)
+            jogarBrelvina();
+        else if (opcao == 5)
+            mostrarPontuacoes();
+        else if (opcao == 9)
+            break;
+        if (entradaTerminou())
+            break;
+    }
+    return fecharConsola();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho)
 {
     if (chdir(pasta) != 0)
         std::abort();
+    Agendas agendas;
     std::string todo(reinterpret_cast<const char *>(dados), tamanho);
-    prepararEntrada(prepararPasta(todo));
+    prepararEntrada(prepararPasta(separarAgendas(todo, agendas)));
     reiniciarBrelvina();
     ligarConsola(fileno(entrada), saida);
-    if (correrMenu() != 0)
+    falhasArmar(fileno(entrada), saida, agendas.leituras.c_str(), agendas.escritas.c_str(),
+                agendas.esperas.c_str());
+    int estado = jogarComoOMenu();
+    falhasDesarmar();
+    if (falhasViolacao() != nullptr)
+        __builtin_trap();
+    if (estado != falhasErroDuro())
         __builtin_trap();
     verificarRegisto();
     if (fchdir(pastaDoFuzzer) != 0)
