@@ -255,11 +255,18 @@ void escreverAlemDoBuffer(const char *bytes, std::size_t tamanho)
     saidaPendente.usados = tamanho;
 }
 
-/* Writes a number in decimal; the game's are small, so this is a short loop. */
+/*
+ * Writes a number in decimal; the game's are small, so this is a short loop.
+ * It writes three numbers a turn, so the digits go straight into the output
+ * buffer as one fixed-size copy, which is a couple of moves: the copy takes
+ * the digits and whatever follows them in digitos, and the fill moves on
+ * past the digits alone, leaving the rest to be written over.
+ */
 void escreverNumero(int numero)
 {
-    char digitos[12];
-    char *fim = digitos + sizeof digitos;
+    const std::size_t MAIOR = 11; /* "-2147483648" */
+    char digitos[2 * MAIOR];
+    char *fim = digitos + MAIOR;
     char *primeiro = fim;
     unsigned int resto = numero < 0 ? 0u - (unsigned int)numero : (unsigned int)numero;
     do {
@@ -268,7 +275,13 @@ void escreverNumero(int numero)
     } while (resto != 0);
     if (numero < 0)
         *--primeiro = '-';
-    escreverBytes(primeiro, (std::size_t)(fim - primeiro));
+    std::size_t tamanho = (std::size_t)(fim - primeiro);
+    if (MAIOR > TAMANHO_SAIDA - saidaPendente.usados) {
+        escreverBytes(primeiro, tamanho);
+        return;
+    }
+    std::memcpy(saidaPendente.bytes + saidaPendente.usados, primeiro, MAIOR);
+    saidaPendente.usados += tamanho;
 }
 
 /* ===========================================================================
@@ -303,8 +316,21 @@ static void encherEntrada()
     pararEntrada();
 }
 
+/*
+ * The rare path of espreitar below must stay out of it: folded in, it would
+ * make espreitar too large to inline in the loops that take every byte
+ * typed, and a turn would cost a call per byte.
+ */
+#if defined(__GNUC__)
+#define FORA_DE_LINHA __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define FORA_DE_LINHA __declspec(noinline)
+#else
+#define FORA_DE_LINHA
+#endif
+
 /* The next input byte once the buffer is empty: it reads more, or ends. */
-static int espreitarAlemDoBuffer()
+FORA_DE_LINHA static int espreitarAlemDoBuffer()
 {
     if (!consola.semMaisEntrada)
         encherEntrada();

@@ -57,8 +57,14 @@ static int executarOpcao(int opcao)
  * input ends.  At the end of the input the answer still on screen gets its
  * line end, so a shell prompt does not follow on the same line.  Returns the
  * exit status, which is 1 only when the console itself failed.
+ *
+ * It is not static, so that it is not folded into main: compilers build main
+ * as code that runs once, for size, and the menu's writes would then be
+ * calls instead of a few moves each.
  */
-static int correrMenu()
+int correrMenu();
+
+int correrMenu()
 {
     int continuar = 1;
     while (continuar) {

@@ -107,6 +107,22 @@ TEST_F(Consola, SaidaSaiInteiraEEmOrdem)
     EXPECT_EQ(escrito(), esperado + grande + "-21474836480");
 }
 
+TEST_F(Consola, NumeroNoFimDoBuffer)
+{
+    /* a number whose digits end just before, at or after the end of the
+     * 64 KiB output buffer, written whole and in order */
+    for (std::size_t antes = 65536 - 13; antes <= 65536; antes++) {
+        SCOPED_TRACE(antes);
+        digitar("");
+        std::string enchimento(antes, '.');
+        escreverBytes(enchimento.data(), enchimento.size());
+        escreverNumero(42);
+        escreverNumero(-2147483647 - 1);
+        escreverNumero(7);
+        EXPECT_EQ(escrito(), enchimento + "42-21474836487");
+    }
+}
+
 TEST_F(Consola, EntradaTerminadaFicaTerminada)
 {
     /* a regular file read at its end gives nothing, but may grow later */
