@@ -20,6 +20,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 turnos=${1:-1000000}
 
+# Every tool the figures need, with the Debian package that has it; a
+# missing one is named before anything is built.
+faltam=()
+for par in /usr/bin/time:time strace:strace valgrind:valgrind cmake:cmake awk:mawk; do
+    command -v "${par%%:*}" >/dev/null || faltam+=("${par%%:*} (Debian package ${par#*:})")
+done
+if [ "${#faltam[@]}" -gt 0 ]; then
+    printf 'bench.sh needs: %s\n' "${faltam[*]}" >&2
+    exit 1
+fi
+
 cmake --workflow --preset jogo >/dev/null
 libstdcxx=$PWD/build/brelvina
 libcxx=
@@ -106,31 +117,26 @@ medir_build() { # name executable
     echo "== $1 =="
     medir jogo jogo.txt "$(contar_turnos jogo.txt)" turns
     medir menu menu.txt "$turnos" options
-    if command -v strace >/dev/null; then
-        echo "game, $(contar_turnos jogo.txt) turns: $(escritas jogo.txt)"
-        echo "menu, $turnos options: $(escritas menu.txt)"
+    echo "game, $(contar_turnos jogo.txt) turns: $(escritas jogo.txt)"
+    echo "menu, $turnos options: $(escritas menu.txt)"
+    local base n
+    base=$(instrucoes sair.txt)
+    n=$(contar_turnos jogo50k.txt)
+    printf 'instructions per turn (callgrind, %d turns):   %d\n' "$n" \
+        $((($(instrucoes jogo50k.txt) - base) / n))
+    printf 'instructions per option (callgrind, 50000 options): %d\n' \
+        $((($(instrucoes menu50k.txt) - base) / 50000))
+    printf 'heap allocations: %s at %d turns, %s at %d turns\n' \
+        "$(alocacoes jogo1k.txt)" "$(contar_turnos jogo1k.txt)" \
+        "$(alocacoes jogo10k.txt)" "$(contar_turnos jogo10k.txt)"
+    # perf stat, where this machine counts instructions at all
+    local contadas
+    if command -v perf >/dev/null &&
+        contadas=$(perf stat -x, -e instructions "$jogo" <jogo.txt 2>&1 >/dev/null |
+            awk -F, '/instructions/ && $1 ~ /^[0-9]+$/ { print $1 }') && [ -n "$contadas" ]; then
+        printf 'perf stat: %d instructions per turn\n' $((contadas / $(contar_turnos jogo.txt)))
     else
-        echo "strace not found: no write-call counts"
-    fi
-    if command -v valgrind >/dev/null; then
-        local base n
-        base=$(instrucoes sair.txt)
-        n=$(contar_turnos jogo50k.txt)
-        printf 'instructions per turn (callgrind, %d turns):   %d\n' "$n" \
-            $((($(instrucoes jogo50k.txt) - base) / n))
-        printf 'instructions per option (callgrind, 50000 options): %d\n' \
-            $((($(instrucoes menu50k.txt) - base) / 50000))
-        printf 'heap allocations: %s at %d turns, %s at %d turns\n' \
-            "$(alocacoes jogo1k.txt)" "$(contar_turnos jogo1k.txt)" \
-            "$(alocacoes jogo10k.txt)" "$(contar_turnos jogo10k.txt)"
-    else
-        echo "valgrind not found: no instruction or allocation counts"
-    fi
-    if perf stat -e instructions true 2>&1 | grep -q 'not supported'; then
-        echo "perf stat: instructions not supported on this machine"
-    elif command -v perf >/dev/null; then
-        perf stat -x, -e instructions "$jogo" <jogo.txt 2>&1 >/dev/null |
-            awk -F, -v n="$(contar_turnos jogo.txt)" '/instructions/ { printf "perf stat: %d instructions per turn\n", $1 / n }'
+        echo "perf stat: instructions not counted on this machine"
     fi
 }
 

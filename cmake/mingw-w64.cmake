@@ -2,8 +2,8 @@
 # Cross-building the game for 64-bit Windows with MinGW-w64 (Debian packages
 # g++-mingw-w64-x86-64-posix, or g++-mingw-w64-x86-64):
 #
-#   cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake
-#   cmake --build build-windows        # gives build-windows/brelvina.exe
+#   cmake -S . -B build-mingw --toolchain cmake/mingw-w64.cmake
+#   cmake --build build-mingw          # gives build-mingw/brelvina.exe
 #
 # The executable is linked statically, so it runs on a bare Windows (or
 # under wine) without MinGW's runtime libraries beside it.
