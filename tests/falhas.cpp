@@ -205,6 +205,30 @@ int esperaVigiada(int paraEntrada, int &erro)
     return 0;
 }
 
+/*
+ * One watched read or write: its step of the schedule, the real call on
+ * what the step leaves of the count, and the log line.
+ */
+template <typename Real>
+ssize_t chamar(const char *tipo, int fd, std::size_t tamanho, Agenda &agenda,
+               void (*notar)(long, int), Real real)
+{
+    char passo = proximoPasso(agenda);
+    int erro = 0;
+    ssize_t resultado = -1;
+    if (!falharAntes(passo, erro)) {
+        if (passo == 'z')
+            errno = EAGAIN;
+        resultado = real(medida(passo, tamanho));
+        erro = resultado < 0 ? errno : 0;
+    }
+    notar(resultado, erro);
+    registar(tipo, fd, tamanho, resultado, erro);
+    if (resultado < 0)
+        errno = erro;
+    return resultado;
+}
+
 void armarPeloAmbiente() __attribute__((constructor));
 
 void armarPeloAmbiente()
@@ -257,23 +281,8 @@ extern "C" ssize_t read(int fd, void *bytes, size_t tamanho)
         violar("leitura depois de uma escrita falhar");
     else if (estado.entradaParada)
         violar("leitura depois de a entrada parar");
-    char passo = proximoPasso(estado.leituras);
-    int erro = 0;
-    if (falharAntes(passo, erro)) {
-        notarLeitura(-1, erro);
-        registar("read", fd, tamanho, -1, erro);
-        errno = erro;
-        return -1;
-    }
-    if (passo == 'z')
-        errno = EAGAIN;
-    ssize_t lidos = reais().ler(fd, bytes, medida(passo, tamanho));
-    erro = lidos < 0 ? errno : 0;
-    notarLeitura(lidos, erro);
-    registar("read", fd, tamanho, lidos, erro);
-    if (lidos < 0)
-        errno = erro;
-    return lidos;
+    return chamar("read", fd, tamanho, estado.leituras, notarLeitura,
+                  [&](std::size_t n) { return reais().ler(fd, bytes, n); });
 }
 
 extern "C" ssize_t write(int fd, const void *bytes, size_t tamanho)
@@ -283,23 +292,8 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t tamanho)
     estado.chamadas++;
     if (estado.saidaFalhou)
         violar("escrita depois de uma escrita falhar");
-    char passo = proximoPasso(estado.escritas);
-    int erro = 0;
-    if (falharAntes(passo, erro)) {
-        notarEscrita(-1, erro);
-        registar("write", fd, tamanho, -1, erro);
-        errno = erro;
-        return -1;
-    }
-    if (passo == 'z')
-        errno = EAGAIN;
-    ssize_t escritos = reais().escrever(fd, bytes, medida(passo, tamanho));
-    erro = escritos < 0 ? errno : 0;
-    notarEscrita(escritos, erro);
-    registar("write", fd, tamanho, escritos, erro);
-    if (escritos < 0)
-        errno = erro;
-    return escritos;
+    return chamar("write", fd, tamanho, estado.escritas, notarEscrita,
+                  [&](std::size_t n) { return reais().escrever(fd, bytes, n); });
 }
 
 extern "C" int select(int nfds, fd_set *leitura, fd_set *escrita, fd_set *excecao, timeval *limite)

@@ -327,29 +327,34 @@ TEST(PosixTubos, TerminalQueDesaparece)
 
 /* ---- A terminal as macOS's poll sees it ----------------------------------- */
 
-TEST(PosixMacos, MenuNoEcraAntesDeQualquerTecla)
-{
+/* The game on a pty, with a poll that answers as macOS's preloaded. */
+class PosixMacos : public ::testing::Test {
+protected:
     Terminal terminal;
-    ASSERT_GE(terminal.mestre, 0);
     Jogo jogo{};
-    Arranque arranque;
-    arranque.preload = {BRELVINA_POLL_MACOS};
-    terminal.iniciar(jogo, arranque);
+
+    void iniciarComoMacos(int naoBloqueante)
+    {
+        ASSERT_GE(terminal.mestre, 0);
+        Arranque arranque;
+        arranque.preload = {BRELVINA_POLL_MACOS};
+        arranque.naoBloqueante = naoBloqueante;
+        terminal.iniciar(jogo, arranque);
+    }
+};
+
+TEST_F(PosixMacos, MenuNoEcraAntesDeQualquerTecla)
+{
+    iniciarComoMacos(0);
     EXPECT_TRUE(esperar(jogo, FIM_DO_MENU)) << "on screen: " << jogo.visto;
     responder(jogo, "9\n");
     EXPECT_TRUE(esperar(jogo, SAIR));
     EXPECT_EQ(terminar(jogo).estado, 0);
 }
 
-TEST(PosixMacos, TerminalNaoBloqueanteEsperaSemGastar)
+TEST_F(PosixMacos, TerminalNaoBloqueanteEsperaSemGastar)
 {
-    Terminal terminal;
-    ASSERT_GE(terminal.mestre, 0);
-    Jogo jogo{};
-    Arranque arranque;
-    arranque.preload = {BRELVINA_POLL_MACOS};
-    arranque.naoBloqueante = 1;
-    terminal.iniciar(jogo, arranque);
+    iniciarComoMacos(1);
     ASSERT_TRUE(esperar(jogo, FIM_DO_MENU)) << "on screen: " << jogo.visto;
     sleep(2);
     responder(jogo, "5\n");
