@@ -133,7 +133,7 @@ void verificarRegisto()
         __builtin_trap();
 }
 
-char pasta[] = "/tmp/brelvina-fuzz-XXXXXX";
+char pasta[4096]; /* the runs' working directory, under TMPDIR or /tmp */
 int pastaDoFuzzer = -1;
 std::FILE *entrada = nullptr; /* standard input of every run */
 int saida = -1;
@@ -152,6 +152,8 @@ void prepararEntrada(const std::string &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    const char *base = std::getenv("TMPDIR");
+    std::snprintf(pasta, sizeof pasta, "%s/brelvina-fuzz-XXXXXX", base != nullptr ? base : "/tmp");
     pastaDoFuzzer = open(".", O_RDONLY | O_DIRECTORY);
     entrada = std::tmpfile();
     saida = open("/dev/null", O_WRONLY);
