@@ -4,8 +4,9 @@
  *
  * It reads top-down in the order a player meets things: the game record,
  * the rule that judges a pair of levels, level entry at the console, the
- * level file, and last the game itself.  Everything it reads and writes goes
- * through the console's calls (Consola.h).
+ * level file, and last the game itself.  What the player types and sees goes
+ * through the console's calls (Consola.h); the level file is read with the
+ * standard library's fopen and fgets.
  */
 #include "Brelvina.h"
 
@@ -190,11 +191,8 @@ void lerNiveisDeFicheiro()
 {
     const char *const nomeFicheiro = "brelvina.cfg";
     escreverComNome("Procurando pelo ficheiro '", nomeFicheiro, "'...\n");
-    /* Opening can wait, for a FIFO or a slow disk: show what the game looks
-     * for.  When that cannot be shown the run is over, and a FIFO with no
-     * writer must not hold it. */
-    descarregarSaida();
-    if (saidaFalhou())
+    /* opening can wait, for a FIFO or a slow disk */
+    if (!podeEsperar())
         return;
     std::FILE *file = std::fopen(nomeFicheiro, "r");
     Nivel lido1 = brelvina.nivel1;

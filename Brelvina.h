@@ -4,7 +4,8 @@
  * jumps left and right collecting every treasure on the way to the goal.
  *
  * This header holds the game record and the operations of the game module.
- * Everything the game reads or writes goes through the console (Consola.h).
+ * What the player types and sees goes through the console (Consola.h); the
+ * level file is read with the standard library.
  */
 #ifndef BRELVINA_H
 #define BRELVINA_H

@@ -15,6 +15,7 @@
 #include "Consola.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -60,7 +61,6 @@ static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, in
 static int esperarDescritor(int, int, int &) { return 0; }
 
 #else
-#include <poll.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -84,27 +84,23 @@ static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, in
  * Waits until a non-blocking descriptor can be read (or written), so that
  * the player sees no difference.  select, because macOS's poll answers
  * POLLNVAL for a terminal, which would make the wait return at once and the
- * game spin; poll only for a descriptor beyond what select can hold.  1 when
- * it is worth trying again; 0, with erro set, when it cannot wait.
+ * game spin.  A descriptor that select cannot hold cannot be waited on.  1
+ * when it is worth trying again; 0, with erro set, when it cannot wait: a
+ * failed select gives its own errno, and one that returns with nothing
+ * ready, which it must not do without a time limit, gives EIO.
  */
 static int esperarDescritor(int fd, int paraEscrever, int &erro)
 {
+    if (fd < 0 || fd >= FD_SETSIZE) {
+        erro = EBADF;
+        return 0;
+    }
     for (;;) {
-        int prontos;
-        if (fd < FD_SETSIZE) {
-            fd_set conjunto;
-            FD_ZERO(&conjunto);
-            FD_SET(fd, &conjunto);
-            prontos = select(fd + 1, paraEscrever ? nullptr : &conjunto,
+        fd_set conjunto;
+        FD_ZERO(&conjunto);
+        FD_SET(fd, &conjunto);
+        int prontos = select(fd + 1, paraEscrever ? nullptr : &conjunto,
                              paraEscrever ? &conjunto : nullptr, nullptr, nullptr);
-        } else {
-            pollfd pfd = {fd, (short)(paraEscrever ? POLLOUT : POLLIN), 0};
-            prontos = poll(&pfd, 1, -1);
-            if (prontos > 0 && (pfd.revents & POLLNVAL) != 0) {
-                erro = EBADF;
-                return 0;
-            }
-        }
         if (prontos > 0)
             return 1;
         erro = prontos < 0 ? errno : EIO;
@@ -115,7 +111,7 @@ static int esperarDescritor(int fd, int paraEscrever, int &erro)
 #endif
 
 /* 1 for an error that only asks the caller to wait and try again. */
-static int ehParaEsperar(int erro) { return erro == EAGAIN || erro == EWOULDBLOCK; }
+static int pedeEspera(int erro) { return erro == EAGAIN || erro == EWOULDBLOCK; }
 
 /*
  * One read that gives bytes, or 0 at the end of the input, or -1 with erro
@@ -130,7 +126,7 @@ static long lerDaPlataforma(int fd, char *bytes, std::size_t tamanho, int &erro)
             return lidos;
         if (erro == EINTR)
             continue;
-        if (ehParaEsperar(erro) && esperarDescritor(fd, 0, erro))
+        if (pedeEspera(erro) && esperarDescritor(fd, 0, erro))
             continue;
         return -1;
     }
@@ -155,7 +151,7 @@ static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho)
             return EIO;
         if (erro == EINTR)
             continue;
-        if (ehParaEsperar(erro) && esperarDescritor(fd, 1, erro))
+        if (pedeEspera(erro) && esperarDescritor(fd, 1, erro))
             continue;
         return erro;
     }
@@ -171,6 +167,7 @@ const std::size_t TAMANHO_ENTRADA = 1 << 16;
 struct Consola {
     int entrada;             /* descriptor of the player's input */
     int saida;               /* descriptor of the game's output */
+    int erros;               /* descriptor told why a run failed */
     int terminou;            /* a token read has found the input ended */
     int semMaisEntrada;      /* no byte will come again: end of input or a fault */
     int erroLeitura;         /* errno of the read that failed, or 0 */
@@ -182,13 +179,14 @@ struct Consola {
 static Consola consola;
 SaidaPendente saidaPendente;
 
-void usarConsolaPadrao() { ligarConsola(0, 1); }
+void usarConsolaPadrao() { ligarConsola(0, 1, 2); }
 
 /* Reads from entrada and writes to saida, as at the start of a run. */
-void ligarConsola(int entrada, int saida)
+void ligarConsola(int entrada, int saida, int erros)
 {
     consola.entrada = entrada;
     consola.saida = saida;
+    consola.erros = erros;
     consola.terminou = 0;
     consola.semMaisEntrada = 0;
     consola.erroLeitura = 0;
@@ -234,10 +232,17 @@ void descarregarSaida()
 
 int saidaFalhou() { return consola.erroEscrita != 0; }
 
+int podeEsperar()
+{
+    descarregarSaida();
+    return !saidaFalhou();
+}
+
 /*
  * Writes bytes that do not fit in what is left of the output buffer: they
- * fill it, it goes out, and the rest starts it anew, so that every write
- * but the last before a read is a whole buffer.
+ * fill it and it goes out.  A rest smaller than the buffer starts it anew,
+ * so a run of small texts goes out in whole buffers; a rest of a buffer's
+ * size or more goes out at once, in one write of its own.
  */
 void escreverAlemDoBuffer(const char *bytes, std::size_t tamanho)
 {
@@ -255,41 +260,17 @@ void escreverAlemDoBuffer(const char *bytes, std::size_t tamanho)
     saidaPendente.usados = tamanho;
 }
 
-/*
- * Writes a number in decimal; the game's are small, so this is a short loop.
- * It writes three numbers a turn, so the digits go straight into the output
- * buffer as one fixed-size copy, which is a couple of moves: the copy takes
- * the digits and whatever follows them in digitos, and the fill moves on
- * past the digits alone, leaving the rest to be written over.
- */
+/* Writes a number in decimal. */
 void escreverNumero(int numero)
 {
-    const std::size_t MAIOR = 11; /* "-2147483648" */
-    char digitos[2 * MAIOR];
-    char *fim = digitos + MAIOR;
-    char *primeiro = fim;
-    unsigned int resto = numero < 0 ? 0u - (unsigned int)numero : (unsigned int)numero;
-    do {
-        *--primeiro = (char)('0' + resto % 10);
-        resto /= 10;
-    } while (resto != 0);
-    if (numero < 0)
-        *--primeiro = '-';
-    std::size_t tamanho = (std::size_t)(fim - primeiro);
-    if (MAIOR > TAMANHO_SAIDA - saidaPendente.usados) {
-        escreverBytes(primeiro, tamanho);
-        return;
-    }
-    std::memcpy(saidaPendente.bytes + saidaPendente.usados, primeiro, MAIOR);
-    saidaPendente.usados += tamanho;
+    char digitos[11]; /* "-2147483648" */
+    std::to_chars_result escrito = std::to_chars(digitos, digitos + sizeof digitos, numero);
+    escreverBytes(digitos, (std::size_t)(escrito.ptr - digitos));
 }
 
 /* ===========================================================================
  * Input
  * ========================================================================= */
-
-/* What the next byte is once the input has ended; no byte has this value. */
-const int FIM_DE_ENTRADA = -1;
 
 /*
  * Fills the empty input buffer with what the next read gives.  The output
@@ -317,9 +298,9 @@ static void encherEntrada()
 }
 
 /*
- * The rare path of espreitar below must stay out of it: folded in, it would
- * make espreitar too large to inline in the loops that take every byte
- * typed, and a turn would cost a call per byte.
+ * The refill stays out of line: folded into espreitar below, it makes
+ * espreitar too large for clang to inline in the loops that take every byte
+ * typed, and a turn then costs a call per byte.
  */
 #if defined(__GNUC__)
 #define FORA_DE_LINHA __attribute__((noinline))
@@ -335,14 +316,11 @@ FORA_DE_LINHA static int espreitarAlemDoBuffer()
     if (!consola.semMaisEntrada)
         encherEntrada();
     if (consola.inicio == consola.fim)
-        return FIM_DE_ENTRADA;
+        return FIM;
     return (unsigned char)consola.bytes[consola.inicio];
 }
 
-/*
- * Looks at the next input byte without taking it; it may wait for one.  It
- * runs for every byte typed, so the common case is kept this short.
- */
+/* Looks at the next input byte without taking it, or FIM; it may wait. */
 static inline int espreitar()
 {
     if (consola.inicio != consola.fim)
@@ -365,7 +343,7 @@ static int ehDigito(int c) { return c >= '0' && c <= '9'; }
 static int saltar(int espacos)
 {
     int c = espreitar();
-    while (c != FIM_DE_ENTRADA && ehEspaco(c) == espacos) {
+    while (c != FIM && ehEspaco(c) == espacos) {
         avancar();
         c = espreitar();
     }
@@ -376,7 +354,7 @@ static int saltar(int espacos)
 static int inicioDoToken()
 {
     int c = saltar(1);
-    if (c == FIM_DE_ENTRADA)
+    if (c == FIM)
         consola.terminou = 1;
     return c;
 }
@@ -390,7 +368,7 @@ static int inicioDoToken()
 Leitura lerInteiro(int &numero)
 {
     int c = inicioDoToken();
-    if (c == FIM_DE_ENTRADA)
+    if (c == FIM)
         return FIM;
     int negativo = 0;
     if (c == '+' || c == '-') {
@@ -422,10 +400,10 @@ Leitura lerInteiro(int &numero)
 Leitura lerPalavra(char *destino, int capacidade, int &comprimento)
 {
     int c = inicioDoToken();
-    if (c == FIM_DE_ENTRADA)
+    if (c == FIM)
         return FIM;
     int n = 0;
-    while (c != FIM_DE_ENTRADA && !ehEspaco(c)) {
+    while (c != FIM && !ehEspaco(c)) {
         if (n < capacidade - 1)
             destino[n] = (char)c;
         if (n < INT_MAX)
@@ -444,13 +422,13 @@ int entradaTerminou() { return consola.terminou; }
  * The end of a run
  * ========================================================================= */
 
-/* Writes one line to standard error: what could not be done, and why. */
+/* Writes one line to the error descriptor: what could not be done, and why. */
 static void relatarErro(const char *oQue, int erro)
 {
     char linha[256];
     int n = std::snprintf(linha, sizeof linha, "brelvina: %s: %s\n", oQue, std::strerror(erro));
     if (n > 0)
-        escreverNaPlataforma(2, linha,
+        escreverNaPlataforma(consola.erros, linha,
                              (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
- * The console of Jogo da Brelvina: every byte the game and the menu read or
- * write passes through here.
+ * The console of Jogo da Brelvina: every byte the player types and every
+ * byte the game and the menu show pass through here.
  *
  * Input is one stream of whitespace-separated tokens.  Output is gathered in
  * a buffer and written out before every read of the input, so a prompt is
@@ -15,31 +15,48 @@
 #include <cstddef>
 #include <cstring>
 
-/* What a read of one token found. */
+/*
+ * What a read of one token found.  FIM is also what the console's byte
+ * stream gives once the input has ended, so it is no byte value.
+ */
 enum Leitura {
-    LIDO,       /* a token was read */
-    NAO_NUMERO, /* an integer was wanted and the token did not start with one */
-    FIM         /* the input had ended before any token */
+    FIM = -1,  /* the input had ended before any token */
+    LIDO,      /* a token was read */
+    NAO_NUMERO /* an integer was wanted and the token did not start with one */
 };
 
-/* Reads the console from standard input and writes it to standard output. */
+/* Standard input, output and error, as at the start of a run. */
 void usarConsolaPadrao();
-/* Reads the console from one descriptor and writes it to another, afresh. */
-void ligarConsola(int entrada, int saida);
+/*
+ * Reads the console from one descriptor, writes it to another and says why
+ * a run failed on a third, afresh.
+ */
+void ligarConsola(int entrada, int saida, int erros);
 /* Writes out whatever output is still buffered. */
 void descarregarSaida();
 /* 1 once the output could not be written: nothing said now can be seen. */
 int saidaFalhou();
+/*
+ * The console's part before the game does something that may wait outside
+ * it (opening a FIFO, say): what is buffered goes out, so the player sees
+ * what the game waits for.  1 when the run can go on; 0 once the output has
+ * failed, since a wait then could hold a run that is already over.
+ */
+int podeEsperar();
 /* 1 once a read has found the input ended. */
 int entradaTerminou();
 /*
- * Writes out the last of the output and says on standard error why the run
- * could not read its input or write its output, if so.  Returns the exit
- * status: 0, or 1 after such a fault.
+ * Writes out the last of the output and says on the error descriptor why
+ * the run could not read its input or write its output, if so.  Returns the exit status: 0, or 1
+ * after such a fault.
  */
 int fecharConsola();
 
-/* Reads one integer, as a formatted read does; out of range saturates. */
+/*
+ * Reads one integer: an optional sign and digits, with whatever follows them
+ * left for the next read; out of range saturates.  A token that does not
+ * start with a number is taken whole, so the next read starts after it.
+ */
 Leitura lerInteiro(int &numero);
 /*
  * Reads one word into destino, which holds capacidade bytes: as much of the
@@ -52,10 +69,11 @@ Leitura lerPalavra(char *destino, int capacidade, int &comprimento);
 void escreverNumero(int numero);
 
 /*
- * The output buffer and its fill, and nothing else of the console's state:
- * they are here, as putc's are in stdio, so that the common write below is
- * inlined wherever a text is written and the copy of a literal is a few
- * moves.  Only the console changes them.
+ * The output buffer and its fill, and nothing else of the console's state,
+ * are here, as putc's are in stdio, so that the common write below is
+ * inlined wherever a text is written: the copy of a literal is then a few
+ * moves, where a call out of line costs a turn 55-60% more instructions.
+ * Only the console changes them.
  */
 const std::size_t TAMANHO_SAIDA = 1 << 16;
 

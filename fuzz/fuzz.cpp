@@ -6,30 +6,33 @@
  * An input may start with a fault schedule, and is then split into the
  * level file and standard input by a fixed rule:
  *
- *   "@" READS "/" WRITES "/" WAITS "\n"   schedules for the console's calls,
- *                                ("/" WAITS optional) as falhas.h spells them
- *                                ('*' is dropped: every schedule ends)
+ *   "@" READS "/" WRITES "/" WAITS "\n"
+ *                               schedules for the console's calls, as
+ *                                falhas.h spells them (the later ones may be
+ *                                left out; '*' is dropped: every schedule ends)
  *   "cfg\n" FILE "--\n" STDIN   brelvina.cfg holds FILE; "--\n" must start a
  *                                line (or come right after "cfg\n"); without
  *                                it everything is FILE and STDIN is empty
  *   "dir\n" STDIN               brelvina.cfg is a directory
  *   STDIN                       there is no brelvina.cfg
  *
- * The run takes place in a private temporary working directory, with the
- * record reset.  Standard input is a scratch file given to the console as a
- * descriptor, so the game's own descriptor reads are fuzzed, and the output
- * goes to /dev/null; the fault library stands in front of both.  The input
- * is played as the menu plays it: an option, the operation it names, until
- * 9 or the end of the input.  Afterwards the record must still hold what the
- * rules allow, no promise of the console may have been broken, and the run's
- * status must be 1 exactly when a read or write failed for good.  The
- * fuzzer's own working directory is given back after every run, so its
- * corpus folders may be relative paths; give -artifact_prefix an absolute
- * folder to find crash files there.
+ * The run takes place in a private temporary working directory, removed when
+ * the fuzzer exits, with the record reset.  Standard input is a scratch file
+ * given to the console as a descriptor, so the game's own descriptor reads
+ * are fuzzed; the output and the error line go to /dev/null; the fault
+ * library stands in front of all three.  The input is played by the game's
+ * own menu, so the calls the schedules count are the game's.  Afterwards the
+ * record must still hold what the rules allow, no promise of the console may
+ * have been broken, and the run's status must be 1 exactly when a read,
+ * write or wait failed for good.  An input whose schedule is longer than the
+ * fault library holds is not run.  The fuzzer's own working directory is
+ * given back after every run, so its corpus folders may be relative paths;
+ * give -artifact_prefix an absolute folder to find crash files there.
  */
 #include "Brelvina.h"
 
 #include "Consola.h"
+#include "Menu.h"
 #include "falhas.h"
 
 #include <algorithm>
@@ -39,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,7 +140,14 @@ void verificarRegisto()
 char pasta[4096]; /* the runs' working directory, under TMPDIR or /tmp */
 int pastaDoFuzzer = -1;
 std::FILE *entrada = nullptr; /* standard input of every run */
-int saida = -1;
+int saida = -1;               /* /dev/null, for the output */
+int erros = -1;               /* /dev/null again, for the error line: its own descriptor */
+
+void removerPasta()
+{
+    std::error_code ignorado;
+    std::filesystem::remove_all(pasta, ignorado);
+}
 
 /* Puts the bytes a run will read in the scratch file, from its start. */
 void prepararEntrada(const std::string &bytes)
@@ -157,34 +168,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     pastaDoFuzzer = open(".", O_RDONLY | O_DIRECTORY);
     entrada = std::tmpfile();
     saida = open("/dev/null", O_WRONLY);
-    if (pastaDoFuzzer < 0 || mkdtemp(pasta) == nullptr || entrada == nullptr || saida < 0)
+    erros = open("/dev/null", O_WRONLY);
+    if (pastaDoFuzzer < 0 || mkdtemp(pasta) == nullptr || entrada == nullptr || saida < 0 ||
+        erros < 0)
         std::abort();
+    std::atexit(removerPasta);
     return 0;
-}
-
-/* The menu's round: an option, then its operation, until 9 or the end. */
-int jogarComoOMenu()
-{
-    for (;;) {
-        int opcao = 0;
-        if (lerInteiro(opcao) == FIM)
-            break;
-        if (opcao == 1)
-            configBrelvina1();
-        else if (opcao == 2)
-            configBrelvina2();
-        else if (opcao == 3)
-            lerNiveisDeFicheiro();
-        else if (opcao == 4)
-            jogarBrelvina();
-        else if (opcao == 5)
-            mostrarPontuacoes();
-        else if (opcao == 9)
-            break;
-        if (entradaTerminou())
-            break;
-    }
-    return fecharConsola();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho)
@@ -195,13 +184,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     std::string todo(reinterpret_cast<const char *>(dados), tamanho);
     prepararEntrada(prepararPasta(separarAgendas(todo, agendas)));
     reiniciarBrelvina();
-    ligarConsola(fileno(entrada), saida);
-    falhasArmar(fileno(entrada), saida, agendas.leituras.c_str(), agendas.escritas.c_str(),
-                agendas.esperas.c_str());
-    int estado = jogarComoOMenu();
+    ligarConsola(fileno(entrada), saida, erros);
+    if (!falhasArmar(fileno(entrada), saida, erros,
+                     {agendas.leituras.c_str(), agendas.escritas.c_str(), agendas.esperas.c_str(),
+                      nullptr})) {
+        if (fchdir(pastaDoFuzzer) != 0)
+            std::abort();
+        return -1;
+    }
+    int estado = correrMenu();
     falhasDesarmar();
-    if (falhasViolacao() != nullptr)
+    if (falhasViolacao() != nullptr) {
+        std::fprintf(stderr, "broken promise: %s\n", falhasViolacao());
         __builtin_trap();
+    }
     if (estado != falhasErroDuro())
         __builtin_trap();
     verificarRegisto();

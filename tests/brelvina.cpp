@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * The game module's operations run in-process, with the console tied to
- * scratch files and the record put back to its start between cases, so a
- * case can look straight at the record as well as at what was written.
+ * scratch files and the record put back to its start between cases, for
+ * what only the record shows: the layouts and treasure counts stored, the
+ * configured flag, and the levels a game leaves as they were.  What the
+ * player sees of the same rules is in the transcripts.
  */
 #include "Brelvina.h"
 
 #include "Consola.h"
-#include "ajuda.h"
+#include "na_consola.h"
+#include "pastas.h"
+#include "textos.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -20,7 +23,7 @@
 #include <vector>
 
 using namespace std::string_literals;
-using namespace ajuda;
+using namespace testes;
 
 namespace {
 
@@ -33,48 +36,10 @@ protected:
     }
 };
 
-void definir(Nivel &nivel, const char *salas)
+void definir(Nivel &nivel, const char *salas, int tesouros)
 {
     std::strcpy(nivel.salas, salas);
-    nivel.tesouros = contarTesouros(salas);
-}
-
-/* ---- Validation ---------------------------------------------------------- */
-
-struct CasoValidacao {
-    const char *nivel1;
-    const char *nivel2;
-    int valido;
-    const char *mensagem;
-};
-
-TEST_F(Modulo, ValidacaoDoPar)
-{
-    const CasoValidacao casos[] = {
-        {"E..T.S.G", "..S.T.M", 1, ""},
-        {"", "ETG", 1, ""},
-        {"GTE", "", 1, ""},
-        {"..T.S", "E.S.G", 1, ""},
-        {"\xE9T\x01", "E G", 1, ""},
-        {"E.T.S", "E.S.G", 0, UMA_ENTRADA},
-        {"EE", "", 0, UMA_ENTRADA},
-        {"ETGE", "", 0, UMA_ENTRADA},
-        {"E...G", "..S..", 0, ""},
-        {"", "..S.G", 0, ""},
-        {"", "e.t.g", 0, ""},
-        {"", "", 0, ""},
-        {"ET", "SM", 0, ""},
-    };
-    for (const CasoValidacao &caso : casos) {
-        SCOPED_TRACE(std::string(caso.nivel1) + " / " + caso.nivel2);
-        reiniciarBrelvina();
-        definir(brelvina.nivel1, caso.nivel1);
-        definir(brelvina.nivel2, caso.nivel2);
-        Brelvina antes = brelvina;
-        EXPECT_EQ(validarAmbosNiveis(), caso.valido);
-        EXPECT_EQ(escrito(), caso.mensagem);
-        EXPECT_EQ(std::memcmp(&antes, &brelvina, sizeof brelvina), 0);
-    }
+    nivel.tesouros = tesouros;
 }
 
 /* ---- Level entry --------------------------------------------------------- */
@@ -95,79 +60,13 @@ TEST_F(Modulo, TesourosContadosAoDefinirONivel)
     }
 }
 
-/*
- * The 99-room bound of a typed layout, from both sides and for both levels:
- * what the level holds and counts afterwards, and what follows the layout
- * still waits in the input.  Every case starts from level 1 "E.T" and level
- * 2 "G", configured.
- */
-struct CasoLimite {
-    int nivel;
-    std::string antes; /* typed into the level first, if not empty */
-    std::string layout;
-    bool guardado;
-    int isConfig;
-};
-
-TEST_F(Modulo, LimiteDe99Salas)
-{
-    const std::string l99 = "E" + std::string(97, 'T') + "G";
-    const CasoLimite casos[] = {
-        {1, "", std::string(96, 'T') + "G", true, 1},
-        {1, "", std::string(97, 'T') + "G", true, 1},
-        {1, "", std::string(98, 'T') + "G", true, 1},
-        {1, "", std::string(99, 'T') + "G", false, 1},
-        {1, l99, std::string(97, '.') + "G", true, 1}, /* no room of the 99 shows through */
-        {2, "", l99.substr(1), true, 1},
-        {2, "", std::string(100, 'T'), false, 1},
-        {2, "", std::string(5000, 'E'), false, 1},
-    };
-    for (const CasoLimite &caso : casos) {
-        SCOPED_TRACE(std::to_string(caso.nivel) + ": " + std::to_string(caso.layout.size()));
-        reiniciarBrelvina();
-        definir(brelvina.nivel1, "E.T");
-        definir(brelvina.nivel2, "G");
-        brelvina.isConfig = 1;
-        Nivel &nivel = caso.nivel == 1 ? brelvina.nivel1 : brelvina.nivel2;
-        const std::string &pedido = caso.nivel == 1 ? CFG1 : CFG2;
-        const std::string &sucesso = caso.nivel == 1 ? OK1 : OK2 VALIDO;
-        if (!caso.antes.empty()) {
-            digitar(caso.antes);
-            caso.nivel == 1 ? configBrelvina1() : configBrelvina2();
-        }
-        const Nivel antes = nivel;
-        digitar(caso.layout + " 5");
-        caso.nivel == 1 ? configBrelvina1() : configBrelvina2();
-        EXPECT_EQ(escrito(), pedido + (caso.guardado ? sucesso : LONGO));
-        EXPECT_EQ(nivel.salas, caso.guardado ? caso.layout : std::string(antes.salas));
-        EXPECT_EQ(nivel.tesouros, contarTesouros(nivel.salas));
-        EXPECT_EQ(brelvina.isConfig, caso.isConfig);
-        int opcao = 0;
-        EXPECT_EQ(lerInteiro(opcao), LIDO);
-        EXPECT_EQ(opcao, 5);
-    }
-}
-
-TEST_F(Modulo, ByteZeroTerminaOLayoutDigitado)
-{
-    digitar("T\0TTx "s + std::string(97, '.'));
-    configBrelvina1();
-    EXPECT_STREQ(brelvina.nivel1.salas, "T");
-    EXPECT_EQ(brelvina.nivel1.tesouros, 1);
-    /* the bound counts the whole word, zero byte included */
-    digitar("T\0"s + std::string(98, '.'));
-    configBrelvina1();
-    EXPECT_STREQ(brelvina.nivel1.salas, "T");
-    EXPECT_NE(escrito().find("no maximo 99 salas"), std::string::npos);
-}
-
 TEST_F(Modulo, FimDaEntradaNoLayoutNaoGuardaNada)
 {
-    definir(brelvina.nivel2, "ETG");
+    definir(brelvina.nivel2, "ETG", 1);
     brelvina.isConfig = 1;
     digitar("  \n");
     configBrelvina2();
-    EXPECT_EQ(escrito(), "Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): ");
+    EXPECT_EQ(escrito(), CFG2);
     EXPECT_STREQ(brelvina.nivel2.salas, "ETG");
     EXPECT_EQ(brelvina.isConfig, 1);
     EXPECT_EQ(entradaTerminou(), 1);
@@ -204,9 +103,7 @@ TEST_F(Modulo, ParRecusadoGuardaLayoutsEContagens)
     configBrelvina1();
     digitar("E.T");
     configBrelvina2();
-    EXPECT_EQ(escrito(), "Configurar nivel 2. Insira o layout das salas (ex: E..T.S.G): "
-                         "Nivel 2 configurado com sucesso!\n"s +
-                             UMA_ENTRADA + AVISO);
+    EXPECT_EQ(escrito(), CFG2 OK2 UMA_ENTRADA AVISO);
     EXPECT_STREQ(brelvina.nivel1.salas, "TT.E");
     EXPECT_EQ(brelvina.nivel1.tesouros, 2);
     EXPECT_STREQ(brelvina.nivel2.salas, "E.T");
@@ -216,52 +113,24 @@ TEST_F(Modulo, ParRecusadoGuardaLayoutsEContagens)
 
 /* ---- The game ------------------------------------------------------------ */
 
-TEST_F(Modulo, LimitesDoNivel)
-{
-    Nivel nivel{};
-    definir(nivel, "E..T");
-    const struct {
-        int posicao;
-        int dentro;
-    } casos[] = {{INT_MIN, 0}, {-1, 0}, {0, 1}, {3, 1}, {4, 0}, {99, 0}, {INT_MAX, 0}};
-    for (const auto &caso : casos) {
-        SCOPED_TRACE(caso.posicao);
-        EXPECT_EQ(verificarLimites(nivel, caso.posicao), caso.dentro);
-    }
-    Nivel vazio{};
-    EXPECT_EQ(verificarLimites(vazio, 0), 0);
-    EXPECT_EQ(escrito(), "");
-}
-
 TEST_F(Modulo, JogoNaoMudaORegisto)
 {
-    definir(brelvina.nivel1, "ETS.M");
-    definir(brelvina.nivel2, "TSG");
+    definir(brelvina.nivel1, "ETS.M", 1);
+    definir(brelvina.nivel2, "TSG", 1);
     brelvina.isConfig = 1;
     Brelvina antes = brelvina;
     digitar("right 1 right 1 right 1 left 2 right 2");
     jogarBrelvina();
     std::string jogo = escrito();
-    EXPECT_NE(jogo.find("Parabens!"), std::string::npos) << jogo;
+    EXPECT_NE(jogo.find(VITORIA), std::string::npos) << jogo;
     EXPECT_EQ(std::memcmp(&antes, &brelvina, sizeof brelvina), 0);
     EXPECT_EQ(entradaTerminou(), 0);
-}
-
-TEST_F(Modulo, PontuacoesEmQualquerEstado)
-{
-    const char *const linha = "Pontuacoes nao armazenadas permanentemente neste exemplo.\n";
-    mostrarPontuacoes();
-    EXPECT_EQ(escrito(), linha);
-    definir(brelvina.nivel1, "ETG");
-    brelvina.isConfig = 1;
-    mostrarPontuacoes();
-    EXPECT_EQ(escrito(), linha);
 }
 
 /* ---- The level file ------------------------------------------------------ */
 
 /* Each case runs in a fresh working directory of its own. */
-class Ficheiro : public Modulo {
+class NaPastaNova : public Modulo {
 protected:
     PastaTemporaria pasta;
     std::filesystem::path antes;
@@ -284,74 +153,68 @@ struct CasoFicheiro {
     const char *nome;
     std::string conteudo; /* or SEM, or PASTA */
     std::string nivel1;
+    int tesouros1;
     std::string nivel2;
+    int tesouros2;
     int isConfig;
 };
 
-TEST_F(Ficheiro, OQueAsDuasLeiturasDao)
+TEST_F(NaPastaNova, OQueAsDuasLeiturasDao)
 {
     const std::string l98 = std::string(97, 'T') + "E";
     const std::string l99 = "E" + std::string(98, '.');
     const std::string l150 = "E" + std::string(98, '.') + "G" + std::string(49, 'T') + "G";
     /* Before every load: level 1 "..T", level 2 "..G", configured, and a
-     * stale count on level 2 that a load must put right. */
+     * stale count of 7 on level 2 that a load must put right. */
     const CasoFicheiro casos[] = {
-        {"duas linhas", "E.T\n.SG\nEEE\n", "E.T", ".SG", 1},
-        {"primeira de 98", l98 + "\nG.S\n", l98, "G.S", 1},
-        {"primeira de 99", l99 + "\nTG\n", l99, "", 0},
-        {"primeira de 150", l150 + "\nxx\n", l150.substr(0, 99), l150.substr(99), 1},
-        {"segunda de mais de 99", "E\n" + std::string(120, 'T') + "G\n", "E", std::string(99, 'T'),
-         0},
-        {"so uma linha", "ET\n", "ET", "..G", 1},
-        {"so uma linha sem fim", "E.T", "E.T", "..G", 1},
-        {"so uma linha de 99", l99, l99, "..G", 0},
-        {"vazio", "", "..T", "..G", 0},
-        {"linha vazia", "\nETG\n", "", "ETG", 1},
-        {"espacos ficam", "E T\t \nG.T  \n", "E T\t ", "G.T  ", 1},
-        {"byte zero", "E\0TT\nGT\n"s, "E", "GT", 1},
-        {"CRLF", "E.T\r\n.SG\r\n", "E.T", ".SG", 1},
-        {"CR no limite de 99", l98 + "\r\n", l98 + "\r", "", 0},
-        {"CR no meio", "E\rT\nG\n", "E\rT", "G", 1},
-        {"tab e byte alto no fim", "E.T\t\nG\xE9\n", "E.T\t", "G\xE9", 1},
-        {"so o CR sai", "E.T\t\r\nG\xE9\r\n", "E.T\t", "G\xE9", 1},
-        {"duas entradas", "E\nETG\n", "E", "ETG", 0},
-        {"sem ficheiro", SEM, "..T", "..G", 0},
-        {"pasta", PASTA, "..T", "..G", 0},
+        {"primeira de 98", l98 + "\nG.S\n", l98, 97, "G.S", 0, 1},
+        {"primeira de 99", l99 + "\nTG\n", l99, 0, "", 0, 0},
+        {"primeira de 150", l150 + "\nxx\n", l150.substr(0, 99), 0, l150.substr(99), 49, 1},
+        {"segunda de mais de 99", "E\n" + std::string(120, 'T') + "G\n", "E", 0,
+         std::string(99, 'T'), 99, 0},
+        {"so uma linha", "ET\n", "ET", 1, "..G", 0, 1},
+        {"so uma linha sem fim", "E.T", "E.T", 1, "..G", 0, 1},
+        {"so uma linha de 99", l99, l99, 0, "..G", 0, 0},
+        {"vazio", "", "..T", 1, "..G", 0, 0},
+        {"linha vazia", "\nETG\n", "", 0, "ETG", 1, 1},
+        {"espacos ficam", "E T\t \nG.T  \n", "E T\t ", 1, "G.T  ", 1, 1},
+        {"byte zero", "E\0TT\nGT\n"s, "E", 0, "GT", 1, 1},
+        {"CR no limite de 99", l98 + "\r\n", l98 + "\r", 97, "", 0, 0},
+        {"CR no meio", "E\rT\nG\n", "E\rT", 1, "G", 0, 1},
+        {"so o CR sai", "E.T\t\r\nG\xE9\r\n", "E.T\t", 1, "G\xE9", 0, 1},
+        {"duas entradas", "E\nETG\n", "E", 0, "ETG", 1, 0},
+        /* not opened, or not read: nothing touched, not even a count */
+        {"sem ficheiro", SEM, "..T", 1, "..G", 7, 0},
+        {"pasta", PASTA, "..T", 1, "..G", 7, 0},
     };
     for (const CasoFicheiro &caso : casos) {
         SCOPED_TRACE(caso.nome);
         reiniciarBrelvina();
-        definir(brelvina.nivel1, "..T");
-        definir(brelvina.nivel2, "..G");
-        brelvina.nivel2.tesouros = 7;
+        definir(brelvina.nivel1, "..T", 1);
+        definir(brelvina.nivel2, "..G", 7);
         brelvina.isConfig = 1;
         std::filesystem::remove_all("brelvina.cfg");
         if (caso.conteudo == PASTA) {
             ASSERT_EQ(mkdir("brelvina.cfg", 0755), 0);
         } else if (caso.conteudo != SEM)
-            escreverTudo("brelvina.cfg", caso.conteudo);
+            gravarFicheiro("brelvina.cfg", caso.conteudo);
         lerNiveisDeFicheiro();
         escrito();
         EXPECT_EQ(brelvina.nivel1.salas, caso.nivel1);
+        EXPECT_EQ(brelvina.nivel1.tesouros, caso.tesouros1);
         EXPECT_EQ(brelvina.nivel2.salas, caso.nivel2);
+        EXPECT_EQ(brelvina.nivel2.tesouros, caso.tesouros2);
         EXPECT_EQ(brelvina.isConfig, caso.isConfig);
-        int naoAbriu = caso.conteudo == SEM || caso.conteudo == PASTA;
-        for (const Nivel *nivel : {&brelvina.nivel1, &brelvina.nivel2}) {
-            int tesouros = contarTesouros(nivel->salas);
-            if (nivel == &brelvina.nivel2 && naoAbriu)
-                tesouros = 7; /* not opened: nothing touched, not even a count */
-            EXPECT_EQ(nivel->tesouros, tesouros);
-        }
     }
 }
 
-TEST_F(Ficheiro, NuncaEscritoEFechadoDepoisDeLer)
+TEST_F(NaPastaNova, NuncaEscritoEFechadoDepoisDeLer)
 {
     const std::string conteudo = "ETG\nS\nresto\n";
-    escreverTudo("brelvina.cfg", conteudo);
+    gravarFicheiro("brelvina.cfg", conteudo);
     for (int i = 0; i < 3; i++)
         lerNiveisDeFicheiro();
-    EXPECT_EQ(lerTudo("brelvina.cfg"), conteudo);
+    EXPECT_EQ(lerFicheiro("brelvina.cfg"), conteudo);
     EXPECT_EQ(brelvina.isConfig, 1);
 }
 

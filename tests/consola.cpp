@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * The console in-process, on real descriptors: scratch files, pipes and a
- * device that is always full.  What a whole run does with failing calls is
- * in the sweep (varrimento.cpp); here each rule is looked at alone.
+ * device that is always full.  Only what no run of the game can show is
+ * here: its buffers, and what it does with one descriptor.  How input is
+ * tokenised is what the player sees, in the transcripts; what a whole run
+ * does with failing calls is in the sweep (varrimento.cpp).
  */
-#include "ajuda.h"
+#include "na_consola.h"
+#include "textos.h"
 
 #include "Consola.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -20,79 +23,11 @@
 #include <vector>
 
 using namespace std::string_literals;
-using namespace ajuda;
+using namespace testes;
 
 namespace {
 
-class Consola : public NaConsola {};
-
-struct CasoInteiro {
-    const char *digitado;
-    Leitura leitura;
-    int numero;
-    const char *depois; /* the next word left in the input */
-};
-
-TEST_F(Consola, InteiroLidoComoUmaLeituraFormatada)
-{
-    const CasoInteiro casos[] = {
-        {"04", LIDO, 4, "<fim>"},
-        {"+4 x", LIDO, 4, "x"},
-        {"  \n\t-7\n", LIDO, -7, "<fim>"},
-        {"4abc 5", LIDO, 4, "abc"},
-        {"2147483647", LIDO, INT_MAX, "<fim>"},
-        {"-2147483648", LIDO, INT_MIN, "<fim>"},
-        {"2147483648", LIDO, INT_MAX, "<fim>"},
-        {"99999999999999999999999999 z", LIDO, INT_MAX, "z"},
-        {"-99999999999", LIDO, INT_MIN, "<fim>"},
-        {"abc 5", NAO_NUMERO, 0, "5"},
-        {"- 3", NAO_NUMERO, 0, "3"},
-        {"+-3 y", NAO_NUMERO, 0, "y"},
-        {"x4", NAO_NUMERO, 0, "<fim>"},
-        {"-", NAO_NUMERO, 0, "<fim>"},
-        {"\x01"
-         "5 6",
-         NAO_NUMERO, 0, "6"},
-        {"", FIM, 0, "<fim>"},
-        {" \n\r\v\f\t ", FIM, 0, "<fim>"},
-    };
-    for (const CasoInteiro &caso : casos) {
-        SCOPED_TRACE(caso.digitado);
-        digitar(caso.digitado);
-        int numero = 0;
-        EXPECT_EQ(lerInteiro(numero), caso.leitura);
-        EXPECT_EQ(numero, caso.numero);
-        EXPECT_EQ(proximaPalavra(), caso.depois);
-        EXPECT_EQ(escrito(), "");
-    }
-}
-
-TEST_F(Consola, PalavraQueNaoCabeDizOSeuComprimento)
-{
-    digitar("  direcaocomprida\nright\n");
-    char direcao[10];
-    int comprimento = 0;
-    ASSERT_EQ(lerPalavra(direcao, (int)sizeof direcao, comprimento), LIDO);
-    EXPECT_EQ(comprimento, 15);
-    EXPECT_EQ(std::strlen(direcao), 9u);
-    ASSERT_EQ(lerPalavra(direcao, (int)sizeof direcao, comprimento), LIDO);
-    EXPECT_EQ(comprimento, 5);
-    EXPECT_STREQ(direcao, "right");
-    EXPECT_EQ(entradaTerminou(), 0);
-    EXPECT_EQ(lerPalavra(direcao, (int)sizeof direcao, comprimento), FIM);
-    EXPECT_EQ(entradaTerminou(), 1);
-}
-
-TEST_F(Consola, ByteUmEUmByteDaPalavra)
-{
-    /* the end of the input is no byte value, so 0x01 and 0xFF are letters */
-    digitar("\x01\xFF\x01 \x01");
-    EXPECT_EQ(proximaPalavra(), "\x01\xFF\x01");
-    EXPECT_EQ(proximaPalavra(), "\x01");
-    EXPECT_EQ(proximaPalavra(), "<fim>");
-}
-
-TEST_F(Consola, SaidaSaiInteiraEEmOrdem)
+TEST_F(NaConsola, SaidaSaiInteiraEEmOrdem)
 {
     /* small pieces across the buffer's end, and one piece larger than it */
     std::string esperado;
@@ -107,7 +42,7 @@ TEST_F(Consola, SaidaSaiInteiraEEmOrdem)
     EXPECT_EQ(escrito(), esperado + grande + "-21474836480");
 }
 
-TEST_F(Consola, NumeroNoFimDoBuffer)
+TEST_F(NaConsola, NumeroNoFimDoBuffer)
 {
     /* a number whose digits end just before, at or after the end of the
      * 64 KiB output buffer, written whole and in order */
@@ -123,7 +58,7 @@ TEST_F(Consola, NumeroNoFimDoBuffer)
     }
 }
 
-TEST_F(Consola, EntradaTerminadaFicaTerminada)
+TEST_F(NaConsola, EntradaTerminadaFicaTerminada)
 {
     /* a regular file read at its end gives nothing, but may grow later */
     digitar("5");
@@ -134,16 +69,17 @@ TEST_F(Consola, EntradaTerminadaFicaTerminada)
     EXPECT_EQ(lerInteiro(opcao), FIM);
     EXPECT_EQ(proximaPalavra(), "<fim>");
     EXPECT_EQ(fecharConsola(), 0);
+    EXPECT_EQ(erros.conteudo(), "");
 }
 
-TEST_F(Consola, SaidaQueFalhaParaAEntrada)
+TEST_F(NaConsola, SaidaQueFalhaParaAEntrada)
 {
     /* a full device: the input buffered when the write fails is dropped,
      * nothing more is read, and the run's status is 1 */
     int cheio = open("/dev/full", O_WRONLY);
     ASSERT_GE(cheio, 0);
     entrada.definir("um dois tres");
-    ligarConsola(entrada.fd(), cheio);
+    ligarConsola(entrada.fd(), cheio, erros.fd());
     EXPECT_EQ(proximaPalavra(), "um");
     EXPECT_EQ(saidaFalhou(), 0);
     escrever("pergunta? ");
@@ -151,10 +87,11 @@ TEST_F(Consola, SaidaQueFalhaParaAEntrada)
     EXPECT_EQ(saidaFalhou(), 1);
     EXPECT_EQ(proximaPalavra(), "<fim>");
     EXPECT_EQ(fecharConsola(), 1);
+    EXPECT_EQ(erros.conteudo(), ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n");
     close(cheio);
 }
 
-TEST_F(Consola, EntradaAosBocadosLidaComoInteira)
+TEST_F(NaConsola, EntradaAosBocadosLidaComoInteira)
 {
     /* a pipe that carries the input one byte per write gives the same words
      * as the whole file; the writer gives up if nothing reads any more */
@@ -177,7 +114,7 @@ TEST_F(Consola, EntradaAosBocadosLidaComoInteira)
                 break;
         close(tubo[1]);
     });
-    ligarConsola(tubo[0], saida.fd());
+    ligarConsola(tubo[0], saida.fd(), erros.fd());
     std::vector<std::string> aosBocados;
     for (std::string p = proximaPalavra(); p != "<fim>" && aosBocados.size() < inteiras.size();
          p = proximaPalavra())

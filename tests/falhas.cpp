@@ -11,7 +11,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -20,14 +19,12 @@ namespace {
 using FnLer = ssize_t (*)(int, void *, size_t);
 using FnEscrever = ssize_t (*)(int, const void *, size_t);
 using FnSelect = int (*)(int, fd_set *, fd_set *, fd_set *, timeval *);
-using FnPoll = int (*)(pollfd *, nfds_t, int);
 
 /* The C library's own calls, found once. */
 struct Reais {
     FnLer ler;
     FnEscrever escrever;
     FnSelect select;
-    FnPoll poll;
 };
 
 Reais &reais()
@@ -36,29 +33,34 @@ Reais &reais()
         reinterpret_cast<FnLer>(dlsym(RTLD_NEXT, "read")),
         reinterpret_cast<FnEscrever>(dlsym(RTLD_NEXT, "write")),
         reinterpret_cast<FnSelect>(dlsym(RTLD_NEXT, "select")),
-        reinterpret_cast<FnPoll>(dlsym(RTLD_NEXT, "poll")),
     };
     return r;
 }
 
-const std::size_t PASSOS = 8192;
-
 /* One kind of call's schedule and where it stands. */
-struct Agenda {
-    char passos[PASSOS];
+struct Passos {
+    char letras[FALHAS_PASSOS];
     std::size_t passo;
     int interrompida; /* the EINTR or EAGAIN of this step was given */
 };
 
+/* What a descriptor that may be waited on owes between its calls. */
+struct Vigiado {
+    int fd;
+    int prontoPendente; /* an EAGAIN step promised its next wait "ready" */
+    int esperaDevida;   /* a call was answered EAGAIN and not waited for since */
+};
+
 struct Estado {
     int armado;
-    int entrada;
-    int saida;
-    Agenda leituras;
-    Agenda escritas;
-    Agenda esperas;
-    int prontoPendente; /* an EAGAIN was given: the next wait is answered */
-    int entradaParada;  /* the input ended or failed */
+    Vigiado entrada;
+    Vigiado saida;
+    int erros;
+    Passos leituras;
+    Passos escritas;
+    Passos esperas;
+    Passos linhasDeErro;
+    int entradaParada; /* the input ended or failed */
     int saidaFalhou;
     int erroDuro;
     const char *violacao;
@@ -66,40 +68,49 @@ struct Estado {
     unsigned int chamadas;
 };
 
-Estado estado = {0, -1, -1, {}, {}, {}, 0, 0, 0, 0, nullptr, -1, 0};
+Estado estado = {0, {-1, 0, 0}, {-1, 0, 0}, -1, {}, {}, {}, {}, 0, 0, 0, nullptr, -1, 0};
 
-void definirAgenda(Agenda &agenda, const char *passos)
+int definirPassos(Passos &passos, const char *letras)
 {
-    std::memset(&agenda, 0, sizeof agenda);
-    if (passos != nullptr)
-        std::snprintf(agenda.passos, sizeof agenda.passos, "%s", passos);
+    std::memset(&passos, 0, sizeof passos);
+    if (letras == nullptr)
+        return 1;
+    if (std::strlen(letras) >= sizeof passos.letras)
+        return 0;
+    std::strcpy(passos.letras, letras);
+    return 1;
 }
 
 /*
- * The step for this call.  An EINTR or EAGAIN step is given once, and the
- * call made again after it is the real one; a starred step never ends.
+ * The step for this call.  An EINTR step, and for reads and writes an
+ * EAGAIN step, is given once, and the call made again after it is the real
+ * one; a starred step never ends.
  */
-char proximoPasso(Agenda &agenda)
+char proximoPasso(Passos &passos, int eEspera)
 {
-    std::size_t comprimento = std::strlen(agenda.passos);
-    if (agenda.passo >= comprimento)
+    if (passos.letras[passos.passo] == '\0')
         return '.';
-    char passo = agenda.passos[agenda.passo];
-    const int estrela = agenda.passos[agenda.passo + 1] == '*';
-    const int interrompe = passo == 'i' || passo == 'a';
-    if (interrompe && !agenda.interrompida) {
-        agenda.interrompida = 1;
+    char passo = passos.letras[passos.passo];
+    const int estrela = passos.letras[passos.passo + 1] == '*';
+    const int repete = passo == 'i' || (passo == 'a' && !eEspera);
+    if (repete && !passos.interrompida) {
+        passos.interrompida = 1;
         return passo;
     }
-    agenda.interrompida = 0;
+    passos.interrompida = 0;
     if (!estrela)
-        agenda.passo++;
-    return interrompe ? '.' : passo;
+        passos.passo++;
+    return repete ? '.' : passo;
 }
 
+/* The errno a step fails with before the real call, or 0. */
 int erroDoPasso(char passo)
 {
     switch (passo) {
+    case 'i':
+        return EINTR;
+    case 'a':
+        return EAGAIN;
     case 'E':
         return EIO;
     case 'N':
@@ -150,59 +161,43 @@ void violar(const char *promessa)
     }
 }
 
-int ehParaEsperar(int erro) { return erro == EINTR || erro == EAGAIN || erro == EWOULDBLOCK; }
+int pedeOutraVez(int erro) { return erro == EINTR || erro == EAGAIN || erro == EWOULDBLOCK; }
+
+int pedeEspera(int erro) { return erro == EAGAIN || erro == EWOULDBLOCK; }
 
 /* What a result means for the promises that follow. */
-void notarLeitura(long resultado, int erro)
+void notarLeitura(long resultado, std::size_t, int erro)
 {
-    if (resultado == 0 || (resultado < 0 && !ehParaEsperar(erro)))
+    if (resultado == 0 || (resultado < 0 && !pedeOutraVez(erro)))
         estado.entradaParada = 1;
-    if (resultado < 0 && !ehParaEsperar(erro))
+    if (resultado < 0 && !pedeOutraVez(erro))
         estado.erroDuro = 1;
 }
 
-void notarEscrita(long resultado, int erro)
+/* A write that takes nothing of a count is a failure to the console. */
+void notarEscrita(long resultado, std::size_t tamanho, int erro)
 {
-    if (resultado < 0 && !ehParaEsperar(erro)) {
+    if ((resultado < 0 && !pedeOutraVez(erro)) || (resultado == 0 && tamanho > 0)) {
         estado.saidaFalhou = 1;
         estado.erroDuro = 1;
     }
 }
 
-/*
- * Gives a step that fails before the real call, as the call's result:
- * -1 with errno set, or 0 when the real call is to be made.
- */
-int falharAntes(char passo, int &erro)
-{
-    erro = erroDoPasso(passo);
-    if (passo == 'i')
-        erro = EINTR;
-    if (passo == 'a') {
-        erro = EAGAIN;
-        estado.prontoPendente = 1;
-    }
-    return erro != 0;
-}
+void notarLinhaDeErro(long, std::size_t, int) {}
 
-/* A wait on the watched descriptors: checked, perhaps interrupted or answered. */
-int esperaVigiada(int paraEntrada, int &erro)
+/*
+ * A wait that fails, or that comes back with nothing ready, is the end of
+ * its descriptor for the console.
+ */
+void notarEspera(const Vigiado &vigiado, long resultado, int erro)
 {
-    if (estado.saidaFalhou)
-        violar("espera depois de uma escrita falhar");
-    else if (paraEntrada && estado.entradaParada)
-        violar("espera pela entrada depois de ela parar");
-    char passo = proximoPasso(estado.esperas);
-    erro = 0;
-    if (passo == 'i') {
-        erro = EINTR;
-        return -1;
-    }
-    if (estado.prontoPendente) {
-        estado.prontoPendente = 0;
-        return 1;
-    }
-    return 0;
+    if (resultado > 0 || (resultado < 0 && erro == EINTR))
+        return;
+    estado.erroDuro = 1;
+    if (&vigiado == &estado.entrada)
+        estado.entradaParada = 1;
+    else
+        estado.saidaFalhou = 1;
 }
 
 /*
@@ -210,23 +205,63 @@ int esperaVigiada(int paraEntrada, int &erro)
  * what the step leaves of the count, and the log line.
  */
 template <typename Real>
-ssize_t chamar(const char *tipo, int fd, std::size_t tamanho, Agenda &agenda,
-               void (*notar)(long, int), Real real)
+ssize_t chamar(const char *tipo, int fd, std::size_t tamanho, Passos &passos, Vigiado *vigiado,
+               void (*notar)(long, std::size_t, int), Real real)
 {
-    char passo = proximoPasso(agenda);
-    int erro = 0;
+    estado.chamadas++;
+    if (vigiado != nullptr && vigiado->esperaDevida)
+        violar("EAGAIN sem espera antes da chamada seguinte: a consola gira");
+    char passo = proximoPasso(passos, 0);
+    int erro = erroDoPasso(passo);
     ssize_t resultado = -1;
-    if (!falharAntes(passo, erro)) {
+    if (passo == 'a' && vigiado != nullptr)
+        vigiado->prontoPendente = 1;
+    if (passo == '0') {
+        resultado = 0;
+    } else if (erro == 0) {
         if (passo == 'z')
             errno = EAGAIN;
         resultado = real(medida(passo, tamanho));
         erro = resultado < 0 ? errno : 0;
     }
-    notar(resultado, erro);
+    if (vigiado != nullptr)
+        vigiado->esperaDevida = resultado < 0 && pedeEspera(erro);
+    notar(resultado, tamanho, erro);
     registar(tipo, fd, tamanho, resultado, erro);
     if (resultado < 0)
         errno = erro;
     return resultado;
+}
+
+/*
+ * A wait on the input or the output: checked, then answered by its step,
+ * by the ready answer an EAGAIN step promised it, or by the real call.
+ */
+template <typename Real> int esperar(Vigiado &vigiado, Real real)
+{
+    if (estado.saidaFalhou)
+        violar("espera depois de uma escrita falhar");
+    else if (&vigiado == &estado.entrada && estado.entradaParada)
+        violar("espera pela entrada depois de ela parar");
+    vigiado.esperaDevida = 0;
+    const int prometido = vigiado.prontoPendente;
+    vigiado.prontoPendente = 0;
+    char passo = proximoPasso(estado.esperas, 1);
+    int erro = erroDoPasso(passo);
+    int resposta = -1;
+    if (passo == '0')
+        resposta = 0;
+    else if (passo == '1' || passo == 'h' || (erro == 0 && prometido))
+        resposta = 1;
+    else if (erro == 0) {
+        resposta = real();
+        erro = resposta < 0 ? errno : 0;
+    }
+    notarEspera(vigiado, resposta, erro);
+    registar("wait", vigiado.fd, 0, resposta, erro);
+    if (resposta < 0)
+        errno = erro;
+    return resposta;
 }
 
 void armarPeloAmbiente() __attribute__((constructor));
@@ -234,34 +269,42 @@ void armarPeloAmbiente() __attribute__((constructor));
 void armarPeloAmbiente()
 {
     const char *registo = std::getenv("BRELVINA_FALHAS_REGISTO");
-    const char *leituras = std::getenv("BRELVINA_FALHAS_LER");
-    const char *escritas = std::getenv("BRELVINA_FALHAS_ESCREVER");
-    const char *esperas = std::getenv("BRELVINA_FALHAS_ESPERAR");
-    if (registo == nullptr && leituras == nullptr && escritas == nullptr && esperas == nullptr)
+    const AgendasDeFalhas agendas = {
+        std::getenv("BRELVINA_FALHAS_LER"), std::getenv("BRELVINA_FALHAS_ESCREVER"),
+        std::getenv("BRELVINA_FALHAS_ESPERAR"), std::getenv("BRELVINA_FALHAS_ERROS")};
+    if (registo == nullptr && agendas.leituras == nullptr && agendas.escritas == nullptr &&
+        agendas.esperas == nullptr && agendas.erros == nullptr)
         return;
-    falhasArmar(0, 1, leituras, escritas, esperas);
+    if (!falhasArmar(0, 1, 2, agendas)) {
+        static const char recusa[] = "falhas: a schedule is longer than this library holds\n";
+        reais().escrever(2, recusa, sizeof recusa - 1);
+        _exit(125);
+    }
     if (registo != nullptr)
         estado.registo = open(registo, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 }
 
 } // namespace
 
-void falhasArmar(int entrada, int saida, const char *leituras, const char *escritas,
-                 const char *esperas)
+int falhasArmar(int entrada, int saida, int erros, const AgendasDeFalhas &agendas)
 {
     reais();
-    estado.entrada = entrada;
-    estado.saida = saida;
-    definirAgenda(estado.leituras, leituras);
-    definirAgenda(estado.escritas, escritas);
-    definirAgenda(estado.esperas, esperas);
-    estado.prontoPendente = 0;
+    estado.armado = 0;
+    if (!definirPassos(estado.leituras, agendas.leituras) ||
+        !definirPassos(estado.escritas, agendas.escritas) ||
+        !definirPassos(estado.esperas, agendas.esperas) ||
+        !definirPassos(estado.linhasDeErro, agendas.erros))
+        return 0;
+    estado.entrada = {entrada, 0, 0};
+    estado.saida = {saida, 0, 0};
+    estado.erros = erros;
     estado.entradaParada = 0;
     estado.saidaFalhou = 0;
     estado.erroDuro = 0;
     estado.violacao = nullptr;
     estado.chamadas = 0;
     estado.armado = 1;
+    return 1;
 }
 
 void falhasDesarmar() { estado.armado = 0; }
@@ -274,69 +317,41 @@ const char *falhasViolacao() { return estado.violacao; }
 
 extern "C" ssize_t read(int fd, void *bytes, size_t tamanho)
 {
-    if (!estado.armado || fd != estado.entrada)
+    if (!estado.armado || fd != estado.entrada.fd)
         return reais().ler(fd, bytes, tamanho);
-    estado.chamadas++;
     if (estado.saidaFalhou)
         violar("leitura depois de uma escrita falhar");
     else if (estado.entradaParada)
         violar("leitura depois de a entrada parar");
-    return chamar("read", fd, tamanho, estado.leituras, notarLeitura,
+    return chamar("read", fd, tamanho, estado.leituras, &estado.entrada, notarLeitura,
                   [&](std::size_t n) { return reais().ler(fd, bytes, n); });
 }
 
 extern "C" ssize_t write(int fd, const void *bytes, size_t tamanho)
 {
-    if (!estado.armado || fd != estado.saida)
-        return reais().escrever(fd, bytes, tamanho);
-    estado.chamadas++;
-    if (estado.saidaFalhou)
-        violar("escrita depois de uma escrita falhar");
-    return chamar("write", fd, tamanho, estado.escritas, notarEscrita,
-                  [&](std::size_t n) { return reais().escrever(fd, bytes, n); });
+    auto real = [&](std::size_t n) { return reais().escrever(fd, bytes, n); };
+    if (estado.armado && fd == estado.saida.fd) {
+        if (estado.saidaFalhou)
+            violar("escrita depois de uma escrita falhar");
+        return chamar("write", fd, tamanho, estado.escritas, &estado.saida, notarEscrita, real);
+    }
+    if (estado.armado && fd == estado.erros)
+        return chamar("error", fd, tamanho, estado.linhasDeErro, nullptr, notarLinhaDeErro, real);
+    return real(tamanho);
 }
 
 extern "C" int select(int nfds, fd_set *leitura, fd_set *escrita, fd_set *excecao, timeval *limite)
 {
-    const int entrada = estado.armado && estado.entrada >= 0 && estado.entrada < nfds &&
-                        leitura != nullptr && FD_ISSET(estado.entrada, leitura);
-    const int saida = estado.armado && estado.saida >= 0 && estado.saida < nfds &&
-                      escrita != nullptr && FD_ISSET(estado.saida, escrita);
-    if (!entrada && !saida)
-        return reais().select(nfds, leitura, escrita, excecao, limite);
-    int erro = 0;
-    int resposta = esperaVigiada(entrada, erro);
-    if (resposta == 0)
-        resposta = reais().select(nfds, leitura, escrita, excecao, limite);
-    else if (resposta < 0)
-        errno = erro;
-    registar("wait", entrada ? estado.entrada : estado.saida, 0, resposta, erro);
-    return resposta;
-}
-
-/* The C library declares poll's array as written only, which it is not. */
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-extern "C" int poll(pollfd *fds, nfds_t n, int limite)
-{
-    int vigiado = -1;
-    for (nfds_t i = 0; i < n && estado.armado; i++)
-        if (fds[i].fd == estado.entrada || fds[i].fd == estado.saida)
-            vigiado = (int)i;
-    if (vigiado < 0 || limite == 0)
-        return reais().poll(fds, n, limite);
-    int erro = 0;
-    int resposta = esperaVigiada(fds[vigiado].fd == estado.entrada, erro);
-    if (resposta == 0) {
-        resposta = reais().poll(fds, n, limite);
-    } else if (resposta > 0) {
-        for (nfds_t i = 0; i < n; i++)
-            fds[i].revents = 0;
-        fds[vigiado].revents = fds[vigiado].events;
-    } else {
-        errno = erro;
-    }
-    registar("wait", fds[vigiado].fd, 0, resposta, erro);
-    return resposta;
+    auto real = [&]() { return reais().select(nfds, leitura, escrita, excecao, limite); };
+    auto pedido = [&](int fd, fd_set *conjunto) {
+        return estado.armado && fd >= 0 && fd < nfds && conjunto != nullptr &&
+               FD_ISSET(fd, conjunto);
+    };
+    if (pedido(estado.erros, leitura) || pedido(estado.erros, escrita))
+        violar("espera pelo descritor de erros");
+    if (pedido(estado.entrada.fd, leitura))
+        return esperar(estado.entrada, real);
+    if (pedido(estado.saida.fd, escrita))
+        return esperar(estado.saida, real);
+    return real();
 }

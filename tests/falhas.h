@@ -2,44 +2,80 @@
 /*
  * Faults made to order for the console's reads, writes and waits (Linux).
  *
- * falhas.cpp defines read, write, select and poll in front of the C
- * library's: preloaded into the game (LD_PRELOAD), or linked into the fuzz
- * target.  On the two descriptors it watches, each call takes the next step
- * of the schedule for its kind; every other call is the C library's own.
+ * falhas.cpp defines read, write and select in front of the C library's:
+ * preloaded into the game (LD_PRELOAD), or linked into the fuzz target.  It
+ * watches three descriptors, the console's input, output and errors; each
+ * call on them takes the next step of the schedule for its kind (reads,
+ * writes, waits, and writes of the error line), and every other call is the
+ * C library's own.
  *
  * A schedule is a string with one letter per call, in order; a letter
  * followed by '*' is the step of every call from there on:
  *
  *   .          the real call
- *   1          the real call, on at most 1 byte (a short count)
- *   h          the real call, on a part of the count that varies per call
+ *   1          a read or write on at most 1 byte (a short count); a wait
+ *              answered "ready" at once, without the real call
+ *   h          a read or write on a part of the count that varies per call;
+ *              a wait as with 1
  *   i          EINTR first, then the real call when it is made again
- *   a          EAGAIN first, and the next wait answers "ready" at once; then
- *              the real call (reads and writes only)
+ *   a          a read or write: EAGAIN first, and the next wait on that
+ *              descriptor answers "ready" at once; then the real call.  A
+ *              wait: it fails with EAGAIN
  *   z          errno left at EAGAIN, then the real call
+ *   0          the call returns 0 and is not made: a read finds the end of
+ *              the input, a write takes nothing, and a wait with no time
+ *              limit says that nothing is ready, which POSIX never promises
+ *              but a broken kernel or a seccomp filter can do
  *   E N P B R  the call fails with EIO, ENOSPC, EPIPE, EBADF or EPERM
  *
- * Whatever it is given, it checks the console's promises as calls come:
- * nothing is read, written or waited for once a write has failed, and the
- * input is neither read nor waited for once it has ended or failed.
+ * A schedule holds at most FALHAS_PASSOS - 1 letters; a longer one is
+ * refused.  Whatever it is given, the library checks the console's promises
+ * as calls come:
+ *   - nothing is read, written or waited for once a write has failed, but
+ *     for the lines on the error descriptor;
+ *   - the input is neither read nor waited for once it has ended or failed;
+ *   - the error descriptor is never waited for;
+ *   - a read or write answered EAGAIN is followed by a wait on its
+ *     descriptor before the next call of its kind: anything else spins.
+ * The first broken promise is kept, and logged.
  *
  * Preloaded, the environment gives the schedules and a log, with standard
- * input and output as the watched descriptors:
+ * input, output and error as the watched descriptors:
  *
- *   BRELVINA_FALHAS_LER, BRELVINA_FALHAS_ESCREVER, BRELVINA_FALHAS_ESPERAR
+ *   BRELVINA_FALHAS_LER, BRELVINA_FALHAS_ESCREVER, BRELVINA_FALHAS_ESPERAR,
+ *   BRELVINA_FALHAS_ERROS    the four schedules
  *   BRELVINA_FALHAS_REGISTO  a file that gets one line per watched call,
- *                            "read|write|wait FD COUNT RESULT ERRNO", and a
- *                            line "violacao: ..." for a broken promise
+ *                            "read|write|wait|error FD COUNT RESULT ERRNO",
+ *                            with the errno of a real call that failed, and
+ *                            a line "violacao: ..." for a broken promise
+ *
+ * A schedule too long for the library ends the run at once with a message
+ * on standard error and status 125.
  */
 #ifndef BRELVINA_TESTES_FALHAS_H
 #define BRELVINA_TESTES_FALHAS_H
 
-/* Watches entrada and saida from now on, with these schedules (or null). */
-void falhasArmar(int entrada, int saida, const char *leituras, const char *escritas,
-                 const char *esperas);
+#include <cstddef>
+
+/* The room of a schedule, its terminating zero included. */
+const std::size_t FALHAS_PASSOS = 8192;
+
+/* The four schedules of a run; a null one is all real calls. */
+struct AgendasDeFalhas {
+    const char *leituras;
+    const char *escritas;
+    const char *esperas;
+    const char *erros;
+};
+
+/*
+ * Watches these descriptors from now on, with these schedules.  Returns 1,
+ * or 0, watching nothing, when a schedule is longer than the library holds.
+ */
+int falhasArmar(int entrada, int saida, int erros, const AgendasDeFalhas &agendas);
 /* Stops watching. */
 void falhasDesarmar();
-/* 1 when a read or a write has failed for good since falhasArmar. */
+/* 1 when a read, write or wait has failed for good since falhasArmar. */
 int falhasErroDuro();
 /* The first promise broken since falhasArmar, or null. */
 const char *falhasViolacao();

@@ -7,27 +7,41 @@
  * Every row of the table below is one run.  The expected output is spelled
  * out with the game's texts, so a row reads like the screen it stands for.
  */
-#include "ajuda.h"
+#include "correr.h"
+#include "pastas.h"
+#include "textos.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::string_literals;
 
-using namespace ajuda;
+using namespace testes;
 
 namespace {
+
+/* A turn's screen, for layouts too long to spell out in a row. */
+std::string turno(int nivel, const std::string &salas, int posicao, int coletados, int total)
+{
+    return "\nNivel " + std::to_string(nivel) + ": " + salas +
+           "\nPosicao: " + std::to_string(posicao) + " | Tesouros: " + std::to_string(coletados) +
+           "/" + std::to_string(total) + "\n" MOVIMENTO;
+}
 
 /* ---- The table ------------------------------------------------------- */
 
 struct Transcricao {
     const char *nome;
-    Ficheiro ficheiro;
+    FicheiroDeNiveis ficheiro;
     std::string conteudo; /* the level file's bytes, with COM_FICHEIRO */
     std::string entrada;
     std::string saida;             /* with exit status 0 */
@@ -47,8 +61,13 @@ const std::vector<Transcricao> transcricoes = {
     {"nao_numeros_tomados_inteiros", SEM_FICHEIRO, "", "abc - +-3 x4 9\n",
      MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
     {"numero_seguido_de_letras", SEM_FICHEIRO, "", "5abc 9\n", MENU PONTOS MENU INVALIDA MENU SAIR},
-    {"numeros_fora_do_alcance", SEM_FICHEIRO, "", "99999999999 -99999999999 4294967301 9\n",
-     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
+    {"numeros_fora_do_alcance", SEM_FICHEIRO, "",
+     "99999999999 -99999999999 4294967301 99999999999999999999999999 9\n",
+     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
+    {"espacos_de_todos_os_tipos", SEM_FICHEIRO, "", " \n\r\v\f\t5\t\v\f\r\n 9",
+     MENU PONTOS MENU SAIR},
+    {"fim_depois_de_espacos_de_todos_os_tipos", SEM_FICHEIRO, "", " \n\r\v\f\t ", MENU "\n"},
+    {"byte_01_antes_do_numero", SEM_FICHEIRO, "", "\x01" "5 9", MENU INVALIDA MENU SAIR},
     {"nada_depois_de_sair", SEM_FICHEIRO, "", "9 5 5\n", MENU SAIR},
     {"fim_sem_opcao", SEM_FICHEIRO, "", "", MENU "\n"},
     {"fim_depois_de_opcoes", SEM_FICHEIRO, "", "5\n  \n", MENU PONTOS MENU "\n"},
@@ -67,6 +86,9 @@ const std::vector<Transcricao> transcricoes = {
      MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
     {"duas_entradas_sem_tesouro_nem_meta", SEM_FICHEIRO, "", "2 EE 9",
      MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
+    {"duas_entradas_com_tesouro_e_meta", SEM_FICHEIRO, "", "2 ETGE 9",
+     MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
+    {"sem_meta", SEM_FICHEIRO, "", "1 ET 2 SM 9", MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU SAIR},
     {"sem_tesouro", SEM_FICHEIRO, "", "1 E...G 2 ..S.. 9",
      MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU SAIR},
     {"entrada_so_no_nivel_2", SEM_FICHEIRO, "", "1 ..T.S 2 E.S.G 9",
@@ -74,8 +96,6 @@ const std::vector<Transcricao> transcricoes = {
     {"nivel_2_sozinho", SEM_FICHEIRO, "", "2 ..S.G 2 ETG 9",
      MENU CFG2 OK2 AVISO MENU CFG2 OK2 VALIDO MENU SAIR},
     {"minusculas_nao_contam", SEM_FICHEIRO, "", "2 e.t.g 9", MENU CFG2 OK2 AVISO MENU SAIR},
-    {"nivel_1_nao_revalida", SEM_FICHEIRO, "", "1 .... 2 ..T.G 1 E.. 4 2 ..T.G 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU CFG1 OK1 MENU NAO_CONFIG MENU CFG2 OK2 VALIDO MENU SAIR},
     {"layout_termina_no_espaco", SEM_FICHEIRO, "", "1\nE..T.S.G 2\nETG\n9\n",
      MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
     {"layout_de_99_salas", SEM_FICHEIRO, "", "1 E" + std::string(97, 'T') + "G 2 . 9",
@@ -84,6 +104,14 @@ const std::vector<Transcricao> transcricoes = {
      "1 E.T 2 G 2 " + std::string(100, 'T') + " 4 right 2\n",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU CFG2 LONGO MENU TURNO(1, "E.T", 0, 0, 1)
          TESOURO TURNO(1, "E..", 2, 1, 1) "\n"},
+    {"layouts_de_100_e_5000_salas_no_nivel_1_recusados", SEM_FICHEIRO, "",
+     "1 E.T 2 G 1 " + std::string(100, 'T') + " 1 " + std::string(5000, 'E') + " 4 right 2\n",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU CFG1 LONGO MENU CFG1 LONGO MENU
+         TURNO(1, "E.T", 0, 0, 1) TESOURO TURNO(1, "E..", 2, 1, 1) "\n"},
+    {"nada_das_99_salas_fica_depois_de_98", SEM_FICHEIRO, "",
+     "1 E" + std::string(97, 'T') + "G 1 E" + std::string(96, '.') + "G 2 T 4",
+     MENU CFG1 OK1 MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU +
+         turno(1, "E" + std::string(96, '.') + "G", 0, 0, 1) + "\n"},
     {"fim_no_layout", SEM_FICHEIRO, "", "1\n", MENU CFG1 "\n"},
     {"layouts_de_97_a_100_salas", SEM_FICHEIRO, "",
      "2 E" + std::string(95, 'T') + "G 2 E" + std::string(96, 'T') + "G 2 E" +
@@ -91,10 +119,20 @@ const std::vector<Transcricao> transcricoes = {
      MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 LONGO MENU SAIR},
     {"outra_letra_em_vez_do_tesouro", SEM_FICHEIRO, "", "2 ExG 9", MENU CFG2 OK2 AVISO MENU SAIR},
     {"byte_zero_termina_layout", SEM_FICHEIRO, "", "2 ETG\0EEE 9"s, MENU CFG2 OK2 VALIDO MENU SAIR},
+    {"byte_zero_conta_so_o_que_vem_antes", SEM_FICHEIRO, "", "1 ETG\0TTT 2 . 4 right 1 right 1 9"s,
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "ETG", 0, 0, 1) TESOURO TURNO(1, "E.G", 1, 1, 1) VITORIA MENU SAIR},
+    {"byte_zero_conta_para_o_limite", SEM_FICHEIRO, "", "1 T\0"s + std::string(98, '.') + " 9",
+     MENU CFG1 LONGO MENU SAIR},
     {"byte_01_e_uma_sala_como_outra", SEM_FICHEIRO, "", "1 E\x01TG 2 . 4 right 2 right 1 9",
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
      TURNO(1, "E\x01TG", 0, 0, 1) TESOURO              /* right 2 */
      TURNO(1, "E\x01.G", 2, 1, 1) VITORIA              /* right 1 */
+     MENU SAIR},
+    {"byte_ff_e_uma_sala_como_outra", SEM_FICHEIRO, "", "1 \xFF" "E.TG 2 . 4 right 2 right 1 9",
+     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
+     TURNO(1, "\xFF" "E.TG", 1, 0, 1) TESOURO           /* right 2 */
+     TURNO(1, "\xFF" "E..G", 3, 1, 1) VITORIA           /* right 1 */
      MENU SAIR},
     /* -- The game -- */
     {"jogo_nao_configurado", SEM_FICHEIRO, "", "4 9", MENU NAO_CONFIG MENU SAIR},
@@ -204,6 +242,9 @@ const std::vector<Transcricao> transcricoes = {
      MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU PROCURA ERRO_ABRIR MENU NAO_CONFIG MENU SAIR},
     {"uma_linha_configura_no_inicio", COM_FICHEIRO, "ETG", "3 9", MENU PROCURA LIDOS MENU SAIR},
     {"ficheiro_vazio_no_inicio", COM_FICHEIRO, "", "3 9", MENU PROCURA AVISO MENU SAIR},
+    {"ficheiro_de_duas_linhas_vazias", COM_FICHEIRO, "\n\n", "3 9", MENU PROCURA AVISO MENU SAIR},
+    {"ficheiro_com_espaco_byte_alto_e_byte_01", COM_FICHEIRO, "\xE9T\x01\nE G\n", "3 9",
+     MENU PROCURA LIDOS MENU SAIR},
     {"ficheiro_vazio_depois_da_consola", COM_FICHEIRO, "", "2 ETG 3 9",
      MENU CFG2 OK2 VALIDO MENU PROCURA LIDOS MENU SAIR},
     {"nivel_1_do_ficheiro_julgado_com_o_2_da_consola", COM_FICHEIRO, "E.TS\nxx\n",
@@ -241,8 +282,12 @@ void PrintTo(const Transcricao &t, std::ostream *os) { *os << t.nome; }
 /* Runs one row as a player would: standard input from the file, whole. */
 Resultado correrJogo(const Transcricao &t)
 {
-    return correrNaPasta(t.ficheiro, t.conteudo, t.entrada, "$JOGO <entrada >saida",
-                         windows() ? 120 : 20);
+    Corrida c;
+    c.ficheiro = t.ficheiro;
+    c.conteudo = t.conteudo;
+    c.entrada = t.entrada;
+    c.limite = windows() ? 120 : 20;
+    return correr(c);
 }
 
 class Transcricoes : public ::testing::TestWithParam<Transcricao> {};
@@ -262,9 +307,10 @@ INSTANTIATE_TEST_SUITE_P(Jogo, Transcricoes, ::testing::ValuesIn(transcricoes),
                          });
 
 /*
- * Long inputs end in time proportional to their length: a million options
+ * Long inputs, each run finishing within its time limit: a million options
  * off the menu, and a game of a million refused moves cut off by the end of
  * the input.  Only sizes and ends are compared, the outputs being large.
+ * How fast they go is the benchmark's to say.
  */
 void correrLongo(const std::string &entrada, const std::string &repetido, std::size_t vezes,
                  const std::string &inicio, const std::string &fim)
@@ -296,53 +342,54 @@ TEST(Longos, JogoDeUmMilhaoDeMovimentosRecusados)
                 MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU, TURNO(1, "E.T", 0, 0, 1) "\n");
 }
 
-/* ---- Faults of the console, and the shell around the game -------------- */
+/* ---- Faults of the console, and what surrounds the game ----------------- */
 
 /*
  * Runs that a whole standard input cannot show: a standard input or output
  * that is closed, a directory, a full disk, a reader that went away, and a
- * limit on open files.  The command is run by sh in the fresh directory;
- * what it leaves in "saida", "erro" and "estado" is compared exactly.
+ * limit on open files.  What reaches standard output and error, and the
+ * exit status, are compared exactly.
  */
 struct Falha {
     const char *nome;
-    Ficheiro ficheiro;
+    Entrada de;
+    Saida para;
+    int ignorarSigpipe;
+    int limiteDeFicheiros;
+    FicheiroDeNiveis ficheiro;
     std::string conteudo;
     std::string entrada;
-    const char *comando;
     std::string saida;
     std::string erro;
     int estado;
 };
 
+std::string razao(int erro) { return std::strerror(erro); }
+
 // clang-format off
 const std::vector<Falha> falhas = {
     /* -- Input that cannot be read: the line feed, a line on standard error, status 1 -- */
-    {"entrada_fechada", SEM_FICHEIRO, "", "",
-     "$JOGO <&- >saida 2>erro; echo $? >estado",
-     MENU "\n", ERRO_LER + std::string(std::strerror(EBADF)) + "\n", 1},
-    {"entrada_e_uma_pasta", SEM_FICHEIRO, "", "",
-     "$JOGO <. >saida 2>erro; echo $? >estado",
-     MENU "\n", ERRO_LER + std::string(std::strerror(EISDIR)) + "\n", 1},
+    {"entrada_fechada", ENTRADA_FECHADA, PARA_FICHEIRO, 0, 0, SEM_FICHEIRO, "", "",
+     MENU "\n", ERRO_LER + razao(EBADF) + "\n", 1},
+    {"entrada_e_uma_pasta", DE_UMA_PASTA, PARA_FICHEIRO, 0, 0, SEM_FICHEIRO, "", "",
+     MENU "\n", ERRO_LER + razao(EISDIR) + "\n", 1},
     /* -- Output that cannot be written: the input stops, a line on standard error, status 1 -- */
-    {"saida_cheia", SEM_FICHEIRO, "", "5 9\n",
-     "$JOGO <entrada >/dev/full 2>erro; echo $? >estado",
-     "", ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n", 1},
-    {"saida_cheia_numa_sessao_de_megabytes", SEM_FICHEIRO, "", repetir("5\n", 4000000) + "9\n",
-     "$JOGO <entrada >/dev/full 2>erro; echo $? >estado",
-     "", ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n", 1},
-    {"saida_fechada", SEM_FICHEIRO, "", "5 9\n",
-     "$JOGO <entrada >&- 2>erro; echo $? >estado",
-     "", ERRO_ESCREVER + std::string(std::strerror(EBADF)) + "\n", 1},
-    {"leitor_foi_embora_com_sigpipe_ignorado", SEM_FICHEIRO, "", repetir("5\n", 1000000) + "9\n",
-     "(trap \"\" PIPE; $JOGO <entrada 2>erro; echo $? >estado) | head -c 1 >saida",
-     "\n", ERRO_ESCREVER + std::string(std::strerror(EPIPE)) + "\n", 1},
-    {"leitor_foi_embora_morte_por_sigpipe", SEM_FICHEIRO, "", repetir("5\n", 1000000) + "9\n",
-     "($JOGO <entrada 2>erro; echo $? >estado) | head -c 1 >saida",
+    {"saida_cheia", DO_FICHEIRO, CHEIA, 0, 0, SEM_FICHEIRO, "", "5 9\n",
+     "", ERRO_ESCREVER + razao(ENOSPC) + "\n", 1},
+    {"saida_cheia_numa_sessao_de_megabytes", DO_FICHEIRO, CHEIA, 0, 0, SEM_FICHEIRO, "",
+     repetir("5\n", 4000000) + "9\n",
+     "", ERRO_ESCREVER + razao(ENOSPC) + "\n", 1},
+    {"saida_fechada", DO_FICHEIRO, SAIDA_FECHADA, 0, 0, SEM_FICHEIRO, "", "5 9\n",
+     "", ERRO_ESCREVER + razao(EBADF) + "\n", 1},
+    {"leitor_foi_embora_com_sigpipe_ignorado", DO_FICHEIRO, LEITOR_DE_UM_BYTE, 1, 0, SEM_FICHEIRO,
+     "", repetir("5\n", 1000000) + "9\n",
+     "\n", ERRO_ESCREVER + razao(EPIPE) + "\n", 1},
+    {"leitor_foi_embora_morte_por_sigpipe", DO_FICHEIRO, LEITOR_DE_UM_BYTE, 0, 0, SEM_FICHEIRO,
+     "", repetir("5\n", 1000000) + "9\n",
      "\n", "", 128 + SIGPIPE},
     /* -- The level file is closed after every load -- */
-    {"milhares_de_leituras_com_poucos_ficheiros_abertos", COM_FICHEIRO, "ETG\n", repetir("3\n", 3000) + "9\n",
-     "ulimit -n 16; $JOGO <entrada >saida 2>erro; echo $? >estado",
+    {"milhares_de_leituras_com_poucos_ficheiros_abertos", DO_FICHEIRO, PARA_FICHEIRO, 0, 16,
+     COM_FICHEIRO, "ETG\n", repetir("3\n", 3000) + "9\n",
      MENU + repetir(PROCURA LIDOS MENU, 3000) + SAIR, "", 0},
 };
 // clang-format on
@@ -353,7 +400,15 @@ class PosixFalhas : public ::testing::TestWithParam<Falha> {};
 TEST_P(PosixFalhas, SaidaErroEEstado)
 {
     const Falha &f = GetParam();
-    Resultado r = correrNaPasta(f.ficheiro, f.conteudo, f.entrada, f.comando, 20);
+    Corrida c;
+    c.ficheiro = f.ficheiro;
+    c.conteudo = f.conteudo;
+    c.entrada = f.entrada;
+    c.de = f.de;
+    c.para = f.para;
+    c.arranque.ignorarSigpipe = f.ignorarSigpipe;
+    c.arranque.limiteDeFicheiros = f.limiteDeFicheiros;
+    Resultado r = correr(c);
     EXPECT_EQ(r.saida, f.saida);
     EXPECT_EQ(r.erro, f.erro);
     EXPECT_EQ(r.estado, f.estado);

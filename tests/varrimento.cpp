@@ -8,29 +8,38 @@
  *     output and the exit status are the clean run's;
  *   - the N-th read failing with EIO gives exactly what a run whose input
  *     ended there gives, and then the read error on standard error, status 1;
- *   - the N-th write failing with ENOSPC, EPIPE or EPERM leaves on standard
- *     output exactly what the writes before it wrote, the write error on
- *     standard error and status 1, with no read, write or wait after it.
- * The library itself checks, at every call, that nothing is read after the
- * input has stopped and nothing waited for after a write has failed.
+ *   - the N-th write failing with ENOSPC, EPIPE or EPERM, or taking nothing,
+ *     leaves on standard output exactly what the writes before it wrote, the
+ *     write error on standard error and status 1, with no read, write or
+ *     wait after it;
+ *   - with every read and write answered EAGAIN first, the N-th wait failing
+ *     or coming back with nothing ready ends the run as a failed read or
+ *     write there does, with the wait's own errno or EIO.
+ * The library itself checks, at every call, the console's promises: nothing
+ * read after the input has stopped, nothing waited for after a write has
+ * failed, no wait on standard error, and no EAGAIN left without a wait.
  */
-#include "ajuda.h"
+#include "correr.h"
+#include "pastas.h"
+#include "textos.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-using namespace ajuda;
+using namespace testes;
 
 namespace {
 
 struct Sessao {
     const char *nome;
-    Ficheiro ficheiro;
+    FicheiroDeNiveis ficheiro;
     std::string conteudo;
     std::string entrada;
     std::string leituras; /* how its reads come in the clean run: whole, or a byte each */
@@ -49,7 +58,8 @@ void PrintTo(const Sessao &s, std::ostream *os) { *os << s.nome; }
 
 /* One watched call, as the library logs it. */
 struct Chamada {
-    std::string tipo; /* read, write or wait */
+    std::string tipo; /* read, write, wait or error */
+    int fd;
     long resultado;
 };
 
@@ -62,29 +72,40 @@ std::vector<Chamada> chamadas(const std::string &registo)
     long pedido, resultado;
     int erro;
     while (linhas >> tipo >> fd >> pedido >> resultado >> erro)
-        todas.push_back({tipo, resultado});
+        todas.push_back({tipo, fd, resultado});
     return todas;
 }
 
-/* The three schedules of a run. */
-struct Agenda {
-    std::string leituras, escritas, esperas;
+/* The four schedules of a run. */
+struct Agendas {
+    std::string leituras, escritas, esperas, erros;
 };
 
-Resultado correr(const Sessao &s, const std::string &entrada, const Agenda &agenda)
+/* A run of the session with the fault library preloaded, and its log. */
+Resultado correr(const Sessao &s, const std::string &entrada, const Agendas &agendas)
 {
-    return correrNaPasta(
-        s.ficheiro, s.conteudo, entrada, "$JOGO <entrada >saida 2>erro", 10,
-        {"BRELVINA_FALHAS_LER=" + agenda.leituras, "BRELVINA_FALHAS_ESCREVER=" + agenda.escritas,
-         "BRELVINA_FALHAS_ESPERAR=" + agenda.esperas, "BRELVINA_FALHAS_REGISTO=registo"},
-        BRELVINA_FALHAS);
+    Corrida c;
+    c.ficheiro = s.ficheiro;
+    c.conteudo = s.conteudo;
+    c.entrada = entrada;
+    c.limite = 10;
+    c.arranque.preload = {BRELVINA_FALHAS};
+    c.arranque.ambiente = {
+        "BRELVINA_FALHAS_LER=" + agendas.leituras, "BRELVINA_FALHAS_ESCREVER=" + agendas.escritas,
+        "BRELVINA_FALHAS_ESPERAR=" + agendas.esperas, "BRELVINA_FALHAS_ERROS=" + agendas.erros,
+        "BRELVINA_FALHAS_REGISTO=registo"};
+    return testes::correr(c);
 }
 
 /* A run without any library: what the game does on its own. */
 Resultado correrLimpo(const Sessao &s, const std::string &entrada)
 {
-    return correrNaPasta(s.ficheiro, s.conteudo, entrada, "$JOGO <entrada >saida 2>erro", 10, {},
-                         "");
+    Corrida c;
+    c.ficheiro = s.ficheiro;
+    c.conteudo = s.conteudo;
+    c.entrada = entrada;
+    c.limite = 10;
+    return testes::correr(c);
 }
 
 /* The base schedule with the N-th step (from 1) replaced by passo. */
@@ -130,7 +151,7 @@ protected:
         limpo = correrLimpo(s, s.entrada);
         ASSERT_EQ(limpo.estado, 0);
         ASSERT_EQ(limpo.erro, "");
-        base = correr(s, s.entrada, {s.leituras, "", ""});
+        base = correr(s, s.entrada, {s.leituras, "", "", ""});
         ASSERT_EQ(base.saida, limpo.saida);
         ASSERT_EQ(base.estado, 0);
         ASSERT_EQ(base.registo.find("violacao"), std::string::npos) << base.registo;
@@ -140,11 +161,11 @@ protected:
     }
 
     /* A run that must look exactly like the clean one. */
-    void comoLimpo(const Agenda &agenda, Resultado *visto = nullptr)
+    void comoLimpo(const Agendas &agendas, Resultado *visto = nullptr)
     {
-        SCOPED_TRACE("reads " + agenda.leituras + ", writes " + agenda.escritas + ", waits " +
-                     agenda.esperas);
-        Resultado r = correr(GetParam(), GetParam().entrada, agenda);
+        SCOPED_TRACE("reads " + agendas.leituras + ", writes " + agendas.escritas + ", waits " +
+                     agendas.esperas);
+        Resultado r = correr(GetParam(), GetParam().entrada, agendas);
         EXPECT_EQ(r.saida, limpo.saida);
         EXPECT_EQ(r.erro, "");
         EXPECT_EQ(r.estado, 0);
@@ -157,11 +178,14 @@ protected:
 TEST_P(Varrimento, CadaChamadaCurtaOuInterrompida)
 {
     const std::string &leituras = GetParam().leituras;
-    for (const Agenda &agenda : std::vector<Agenda>{
-             {"1*", "1*", ""}, {"h*", "h*", ""}, {"i*", "i*", ""}, {"z*", "z*", ""}})
-        comoLimpo(agenda);
+    for (const Agendas &agendas : std::vector<Agendas>{{"1*", "1*", "", ""},
+                                                       {"h*", "h*", "", ""},
+                                                       {"i*", "i*", "", ""},
+                                                       {"z*", "z*", "", ""},
+                                                       {"a*", "a*", "1*", ""}})
+        comoLimpo(agendas);
     Resultado r;
-    comoLimpo({"a*", "a*", "i*"}, &r);
+    comoLimpo({"a*", "a*", "i*", ""}, &r);
     std::size_t recusadas = 0;
     for (const Chamada &c : chamadas(r.registo))
         recusadas += c.tipo != "wait" && c.resultado == -1;
@@ -171,11 +195,11 @@ TEST_P(Varrimento, CadaChamadaCurtaOuInterrompida)
     const std::size_t lidas = contar(contadas, "read");
     for (std::size_t n = 1; n <= lidas; n++)
         for (char passo : {'i', 'a', '1'})
-            comoLimpo({comPasso(leituras, n, passo), "", ""});
+            comoLimpo({comPasso(leituras, n, passo), "", "", ""});
     const std::size_t escritas = contar(contadas, "write");
     for (std::size_t n = 1; n <= escritas; n++)
         for (char passo : {'i', 'a', '1', 'h'})
-            comoLimpo({leituras, comPasso("", n, passo), ""});
+            comoLimpo({leituras, comPasso("", n, passo), "", ""});
 }
 
 TEST_P(Varrimento, LeituraQueFalha)
@@ -186,7 +210,7 @@ TEST_P(Varrimento, LeituraQueFalha)
         SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(lidas));
         const std::string ate = s.entrada.substr(0, bytesDasPrimeiras(contadas, "read", n - 1));
         const Resultado cortado = correrLimpo(s, ate);
-        Resultado r = correr(s, s.entrada, {comPasso(s.leituras, n, 'E'), "", ""});
+        Resultado r = correr(s, s.entrada, {comPasso(s.leituras, n, 'E'), "", "", ""});
         EXPECT_EQ(r.saida, cortado.saida);
         EXPECT_EQ(r.erro, ERRO_LER + razao(EIO) + "\n");
         EXPECT_EQ(r.estado, 1);
@@ -205,7 +229,7 @@ TEST_P(Varrimento, EscritaQueFalha)
      * must not come once the output has failed */
     for (const std::string &leituras : {s.leituras, std::string("a*")}) {
         const std::vector<Chamada> semFalha =
-            chamadas(correr(s, s.entrada, {leituras, "", ""}).registo);
+            chamadas(correr(s, s.entrada, {leituras, "", "", ""}).registo);
         const std::size_t escritas = contar(semFalha, "write");
         for (std::size_t n = 1; n <= escritas; n++) {
             const std::string antes =
@@ -213,15 +237,20 @@ TEST_P(Varrimento, EscritaQueFalha)
             for (const auto &falha : falhas) {
                 SCOPED_TRACE("reads " + leituras + ", write " + std::to_string(n) + " of " +
                              std::to_string(escritas) + " fails: " + razao(falha.erro));
-                Resultado r = correr(s, s.entrada, {leituras, comPasso("", n, falha.passo), ""});
+                Resultado r =
+                    correr(s, s.entrada, {leituras, comPasso("", n, falha.passo), "", ""});
                 EXPECT_EQ(r.saida, antes);
                 EXPECT_EQ(r.erro, ERRO_ESCREVER + razao(falha.erro) + "\n");
                 EXPECT_EQ(r.estado, 1);
                 EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
                 std::vector<Chamada> todas = chamadas(r.registo);
                 ASSERT_FALSE(todas.empty());
+                /* the failed write is the last call but for the error line */
+                while (!todas.empty() && todas.back().tipo == "error")
+                    todas.pop_back();
+                ASSERT_FALSE(todas.empty());
                 EXPECT_EQ(todas.back().tipo, "write") << r.registo;
-                EXPECT_EQ(todas.back().resultado, -1) << r.registo;
+                EXPECT_EQ(todas.back().resultado, falha.passo == '0' ? 0 : -1) << r.registo;
             }
         }
     }
@@ -263,9 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Sessoes, Varrimento, ::testing::ValuesIn(sessoes),
  */
 TEST(Falhas, FicheiroNaoAbertoDepoisDeASaidaFalhar)
 {
-    Resultado r = correrNaPasta(FIFO, "", "3\n9\n", "$JOGO <entrada >saida 2>erro", 10,
-                                {"BRELVINA_FALHAS_ESCREVER=.P", "BRELVINA_FALHAS_REGISTO=registo"},
-                                BRELVINA_FALHAS);
+    const Sessao s = {"fifo", FIFO, "", "3\n9\n", ""};
+    Resultado r = correr(s, s.entrada, {"", ".P", "", ""});
     EXPECT_EQ(r.saida, MENU);
     EXPECT_EQ(r.erro, ERRO_ESCREVER + razao(EPIPE) + "\n");
     EXPECT_EQ(r.estado, 1);
