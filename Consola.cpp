@@ -7,7 +7,8 @@
  * written out before every read, so no prompt is ever left in a buffer while
  * the game waits; once the input has ended it stays ended; and a descriptor
  * that fails stops the input instead of throwing, so that the run can say
- * what went wrong and exit with status 1.
+ * what went wrong and exit with status 1.  Once the output has failed
+ * nothing is read or waited for again, the line about it included.
  *
  * The file reads from the descriptors up: the platform's calls, the state
  * record, the two buffers, tokens, and the run's end.
@@ -156,6 +157,25 @@ static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho)
         return erro;
     }
     return 0;
+}
+
+/*
+ * Writes a line about the run's fault in one write, made again after an
+ * interruption or a short write, and never waited for: standard error that
+ * would block, or fails, loses the line, and the run ends all the same.
+ */
+static void escreverLinhaDeErro(int fd, const char *bytes, std::size_t tamanho)
+{
+    while (tamanho > 0) {
+        int erro = 0;
+        long escritos = escreverDescritor(fd, bytes, tamanho, erro);
+        if (escritos > 0) {
+            bytes += escritos;
+            tamanho -= (std::size_t)escritos;
+        } else if (escritos == 0 || erro != EINTR) {
+            return;
+        }
+    }
 }
 
 /* ===========================================================================
@@ -428,8 +448,8 @@ static void relatarErro(const char *oQue, int erro)
     char linha[256];
     int n = std::snprintf(linha, sizeof linha, "brelvina: %s: %s\n", oQue, std::strerror(erro));
     if (n > 0)
-        escreverNaPlataforma(consola.erros, linha,
-                             (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1);
+        escreverLinhaDeErro(consola.erros, linha,
+                            (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1);
 }
 
 int fecharConsola()

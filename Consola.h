@@ -47,7 +47,8 @@ int podeEsperar();
 int entradaTerminou();
 /*
  * Writes out the last of the output and says on the error descriptor why
- * the run could not read its input or write its output, if so.  Returns the exit status: 0, or 1
+ * the run could not read its input or write its output, if so, in a line
+ * that is dropped rather than waited for.  Returns the exit status: 0, or 1
  * after such a fault.
  */
 int fecharConsola();

@@ -6,7 +6,7 @@
  * An input may start with a fault schedule, and is then split into the
  * level file and standard input by a fixed rule:
  *
- *   "@" READS "/" WRITES "/" WAITS "\n"
+ *   "@" READS "/" WRITES "/" WAITS "/" ERRORS "\n"
  *                               schedules for the console's calls, as
  *                                falhas.h spells them (the later ones may be
  *                                left out; '*' is dropped: every schedule ends)
@@ -72,7 +72,7 @@ std::size_t separador(const std::string &texto, std::size_t inicio)
 
 /* The schedules, if the input starts with them; what follows is the rest. */
 struct Agendas {
-    std::string leituras, escritas, esperas;
+    std::string leituras, escritas, esperas, erros;
 };
 
 std::string separarAgendas(const std::string &todo, Agendas &agendas)
@@ -85,10 +85,11 @@ std::string separarAgendas(const std::string &todo, Agendas &agendas)
         fim = todo.size();
     std::string linha = todo.substr(1, fim - 1);
     linha.erase(std::remove(linha.begin(), linha.end(), '*'), linha.end());
-    std::string *partes[] = {&agendas.leituras, &agendas.escritas, &agendas.esperas};
+    std::string *partes[] = {&agendas.leituras, &agendas.escritas, &agendas.esperas,
+                             &agendas.erros};
     std::size_t parte = 0;
     for (char c : linha) {
-        if (c == '/' && parte < 2)
+        if (c == '/' && parte < 3)
             parte++;
         else
             *partes[parte] += c;
@@ -187,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     ligarConsola(fileno(entrada), saida, erros);
     if (!falhasArmar(fileno(entrada), saida, erros,
                      {agendas.leituras.c_str(), agendas.escritas.c_str(), agendas.esperas.c_str(),
-                      nullptr})) {
+                      agendas.erros.c_str()})) {
         if (fchdir(pastaDoFuzzer) != 0)
             std::abort();
         return -1;

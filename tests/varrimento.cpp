@@ -8,13 +8,9 @@
  *     output and the exit status are the clean run's;
  *   - the N-th read failing with EIO gives exactly what a run whose input
  *     ended there gives, and then the read error on standard error, status 1;
- *   - the N-th write failing with ENOSPC, EPIPE or EPERM, or taking nothing,
- *     leaves on standard output exactly what the writes before it wrote, the
- *     write error on standard error and status 1, with no read, write or
- *     wait after it;
- *   - with every read and write answered EAGAIN first, the N-th wait failing
- *     or coming back with nothing ready ends the run as a failed read or
- *     write there does, with the wait's own errno or EIO.
+ *   - the N-th write failing with ENOSPC, EPIPE or EPERM leaves on standard
+ *     output exactly what the writes before it wrote, the write error on
+ *     standard error and status 1, with no read, write or wait after it.
  * The library itself checks, at every call, the console's promises: nothing
  * read after the input has stopped, nothing waited for after a write has
  * failed, no wait on standard error, and no EAGAIN left without a wait.
@@ -298,6 +294,68 @@ TEST(Falhas, FicheiroNaoAbertoDepoisDeASaidaFalhar)
     EXPECT_EQ(r.erro, ERRO_ESCREVER + razao(EPIPE) + "\n");
     EXPECT_EQ(r.estado, 1);
     EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+}
+
+/*
+ * The line about a failed output is one write, made again after EINTR and
+ * after a short write; on a standard error that would block, or fails, it
+ * is dropped, never waited for, and the run ends with status 1 all the same.
+ */
+TEST(Falhas, LinhaDeErroNuncaEspera)
+{
+    const Sessao s = {"erro", SEM_FICHEIRO, "", "5 9\n", ""};
+    const std::string linha = ERRO_ESCREVER + razao(ENOSPC) + "\n";
+    const struct {
+        const char *passos;
+        std::string erro;
+        std::size_t escritas; /* of the error line, as logged */
+    } casos[] = {
+        {"", linha, 1}, {"i", linha, 2}, {"1*", linha, linha.size()},
+        {"a", "", 1},   {"B", "", 1},    {"0", "", 1},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(std::string("error line: ") + caso.passos);
+        Resultado r = correr(s, s.entrada, {"", "N", "", caso.passos});
+        EXPECT_EQ(r.saida, "");
+        EXPECT_EQ(r.erro, caso.erro);
+        EXPECT_EQ(r.estado, 1);
+        EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+        EXPECT_EQ(contar(chamadas(r.registo), "error"), caso.escritas) << r.registo;
+    }
+}
+
+/*
+ * The same on real descriptors: standard output a full device, standard
+ * error a non-blocking pipe already full, which nobody reads.  The run ends
+ * at once with status 1, and the library sees no wait on either.
+ */
+TEST(Falhas, ErroNumTuboCheioNaoBloqueante)
+{
+    int tubo[2];
+    ASSERT_EQ(pipe2(tubo, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string enchimento(4096, 'x');
+    std::size_t cheio = 0;
+    for (ssize_t n; (n = write(tubo[1], enchimento.data(), enchimento.size())) > 0;)
+        cheio += (std::size_t)n;
+    ASSERT_EQ(errno, EAGAIN);
+    Corrida c;
+    c.entrada = "5 9\n";
+    c.para = CHEIA;
+    c.erros = tubo[1];
+    c.limite = 10;
+    c.arranque.preload = {BRELVINA_FALHAS};
+    c.arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=registo"};
+    Resultado r = testes::correr(c);
+    close(tubo[1]);
+    EXPECT_EQ(r.estado, 1);
+    EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+    EXPECT_EQ(r.registo.find("wait"), std::string::npos) << r.registo;
+    std::string noTubo;
+    char bytes[4096];
+    for (ssize_t n; (n = read(tubo[0], bytes, sizeof bytes)) > 0;)
+        noTubo.append(bytes, (std::size_t)n);
+    close(tubo[0]);
+    EXPECT_EQ(noTubo, repetir("x", cheio)) << "only the filler: the line was dropped";
 }
 
 } // namespace
