@@ -8,9 +8,13 @@
  *     output and the exit status are the clean run's;
  *   - the N-th read failing with EIO gives exactly what a run whose input
  *     ended there gives, and then the read error on standard error, status 1;
- *   - the N-th write failing with ENOSPC, EPIPE or EPERM leaves on standard
- *     output exactly what the writes before it wrote, the write error on
- *     standard error and status 1, with no read, write or wait after it.
+ *   - the N-th write failing with ENOSPC, EPIPE or EPERM, or taking nothing,
+ *     leaves on standard output exactly what the writes before it wrote, the
+ *     write error on standard error and status 1, with no read, write or
+ *     wait after it;
+ *   - with every read and write answered EAGAIN first, the N-th wait failing
+ *     or coming back with nothing ready ends the run as a failed read or
+ *     write there does, with the wait's own errno or EIO.
  * The library itself checks, at every call, the console's promises: nothing
  * read after the input has stopped, nothing waited for after a write has
  * failed, no wait on standard error, and no EAGAIN left without a wait.
@@ -220,7 +224,7 @@ TEST_P(Varrimento, EscritaQueFalha)
     const struct {
         char passo;
         int erro;
-    } falhas[] = {{'N', ENOSPC}, {'P', EPIPE}, {'R', EPERM}};
+    } falhas[] = {{'N', ENOSPC}, {'P', EPIPE}, {'R', EPERM}, {'0', EIO}};
     /* also with every read first answering EAGAIN, since the wait after it
      * must not come once the output has failed */
     for (const std::string &leituras : {s.leituras, std::string("a*")}) {
@@ -247,6 +251,50 @@ TEST_P(Varrimento, EscritaQueFalha)
                 ASSERT_FALSE(todas.empty());
                 EXPECT_EQ(todas.back().tipo, "write") << r.registo;
                 EXPECT_EQ(todas.back().resultado, falha.passo == '0' ? 0 : -1) << r.registo;
+            }
+        }
+    }
+}
+
+TEST_P(Varrimento, EsperaQueFalha)
+{
+    const Sessao &s = GetParam();
+    const std::vector<Chamada> semFalha =
+        chamadas(correr(s, s.entrada, {"a*", "a*", "", ""}).registo);
+    ASSERT_GT(contar(semFalha, "wait"), 0u);
+    const struct {
+        char passo;
+        int erro;
+    } falhas[] = {{'R', EPERM}, {'B', EBADF}, {'0', EIO}};
+    std::size_t n = 0, lidos = 0, escritos = 0;
+    for (const Chamada &c : semFalha) {
+        if (c.tipo == "read" || c.tipo == "write")
+            (c.tipo == "read" ? lidos : escritos) += c.resultado > 0 ? (std::size_t)c.resultado : 0;
+        if (c.tipo != "wait")
+            continue;
+        n++;
+        const bool daEntrada = c.fd == 0;
+        const std::string antes = daEntrada ? correrLimpo(s, s.entrada.substr(0, lidos)).saida
+                                            : limpo.saida.substr(0, escritos);
+        for (const auto &falha : falhas) {
+            SCOPED_TRACE("wait " + std::to_string(n) + (daEntrada ? " for input" : " for output") +
+                         " fails: " + falha.passo);
+            Resultado r = correr(s, s.entrada, {"a*", "a*", comPasso("", n, falha.passo), ""});
+            EXPECT_EQ(r.saida, antes);
+            EXPECT_EQ(r.erro, (daEntrada ? ERRO_LER : ERRO_ESCREVER) + razao(falha.erro) + "\n");
+            EXPECT_EQ(r.estado, 1);
+            EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+            /* the failed wait is neither made again nor taken as "ready" */
+            std::size_t esperas = 0;
+            for (const Chamada &depois : chamadas(r.registo)) {
+                if (depois.tipo == "wait" && ++esperas > n) {
+                    EXPECT_NE(depois.fd, c.fd) << r.registo;
+                }
+                if (esperas >= n && depois.fd == c.fd && depois.tipo != "wait") {
+                    ADD_FAILURE() << "a call on the descriptor after its wait failed:\n"
+                                  << r.registo;
+                    break;
+                }
             }
         }
     }
