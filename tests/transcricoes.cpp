@@ -342,6 +342,57 @@ TEST(Longos, JogoDeUmMilhaoDeMovimentosRecusados)
                 MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU, TURNO(1, "E.T", 0, 0, 1) "\n");
 }
 
+/*
+ * A layout of 2^31 + 16 bytes, streamed through a pipe: the console counts
+ * a word's length up to INT_MAX and no further, so the layout is refused as
+ * too long, and the menu comes back.  A pipe carries it in seconds; the
+ * limit is for a sanitized build on a busy machine.
+ */
+TEST(PosixLongos, LayoutMaiorQueIntMax)
+{
+    PastaTemporaria pasta;
+    ASSERT_FALSE(pasta.caminho().empty());
+    int tubo[2];
+    ASSERT_EQ(pipe2(tubo, O_CLOEXEC), 0);
+    const std::string ficheiroSaida = pasta.caminho() + "/saida";
+    int saida = open(ficheiroSaida.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(saida, 0);
+    Arranque arranque;
+    arranque.pasta = pasta.caminho();
+    arranque.descritores[0] = tubo[0];
+    arranque.descritores[1] = saida;
+    arranque.descritores[2] = saida;
+    pid_t pid = arrancar(arranque);
+    ASSERT_GT(pid, 0);
+    close(tubo[0]);
+    close(saida);
+    std::signal(SIGPIPE, SIG_IGN); /* a game that died shows as EPIPE here */
+    const unsigned long long tamanho = (1ull << 31) + 16;
+    std::string pedaco(1 << 20, 'T');
+    auto escreverTodo = [&](const char *bytes, std::size_t n) {
+        while (n > 0) {
+            ssize_t escritos = write(tubo[1], bytes, n);
+            if (escritos <= 0)
+                return false;
+            bytes += escritos;
+            n -= (std::size_t)escritos;
+        }
+        return true;
+    };
+    bool entregue = escreverTodo("1 ", 2);
+    for (unsigned long long enviados = 0; entregue && enviados < tamanho;) {
+        std::size_t n =
+            (std::size_t)std::min<unsigned long long>(pedaco.size(), tamanho - enviados);
+        entregue = escreverTodo(pedaco.data(), n);
+        enviados += n;
+    }
+    entregue = entregue && escreverTodo(" 9\n", 3);
+    close(tubo[1]);
+    EXPECT_TRUE(entregue) << "the game stopped reading";
+    EXPECT_EQ(terminar(pid, 600).estado, 0);
+    EXPECT_EQ(lerFicheiro(ficheiroSaida), MENU CFG1 LONGO MENU SAIR);
+}
+
 /* ---- Faults of the console, and what surrounds the game ----------------- */
 
 /*
