@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# Packaging with CPack: on Windows a zip a player unpacks and runs; elsewhere
-# a Debian package laid out as Debian lays out games, and a tarball.  With
-# BRELVINA_PACOTE a tool that packaging needs and the machine lacks stops the
-# configure, naming the Debian package that has it; without it, packaging is
-# left out with a message.
+# Packaging with CPack: on Windows a zip a player unpacks and runs; elsewhere,
+# with BRELVINA_PACOTE, a Debian package laid out as Debian lays out games.
+# There a tool that packaging needs and the machine lacks stops the
+# configure, naming the Debian package that has it.  A build that asked for
+# no package says nothing of packaging and compresses nothing.
 
 set(CPACK_PACKAGE_NAME brelvina)
 set(CPACK_PACKAGE_VENDOR "the Jogo da Brelvina developers")
@@ -12,8 +12,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console game of two levels of rooms, in P
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 if(WIN32)
-  # What a Windows player downloads: the game, statically linked, the sample
-  # level file beside it, the licence, and a short text with CR LF line ends.
+  # What a Windows player downloads: the game, the sample level file beside
+  # it, the licence, and a short text with CR LF line ends.  Built with
+  # cmake/mingw-w64.cmake (the windows preset) the game is linked statically
+  # and needs nothing else; an MSYS2 build needs MinGW's runtime DLLs beside
+  # it, and a Visual Studio build the Visual C++ Redistributable.
   configure_file(${PROJECT_SOURCE_DIR}/cmake/LEIA-ME.txt ${PROJECT_BINARY_DIR}/LEIA-ME.txt @ONLY
                  NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_SOURCE_DIR}/brelvina.cfg ${PROJECT_SOURCE_DIR}/LICENSE
@@ -22,6 +25,10 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME brelvina-${PROJECT_VERSION}-win64)
   set(CPACK_STRIP_FILES ON)
   include(CPack)
+  return()
+endif()
+
+if(NOT BRELVINA_PACOTE)
   return()
 endif()
 
@@ -38,17 +45,14 @@ foreach(par "GZIP;gzip;gzip" "FILE_CMD;file;file" "DPKG_SHLIBDEPS;dpkg-shlibdeps
 endforeach()
 if(faltam)
   list(JOIN faltam ", " faltam)
-  if(BRELVINA_PACOTE)
-    message(FATAL_ERROR "Packaging needs ${faltam}, not found")
-  endif()
-  message(STATUS "No Debian package from this build: ${faltam} not found")
-  return()
+  message(FATAL_ERROR "Packaging needs ${faltam}, not found")
 endif()
 
 # The Debian package lays the game out as Debian does, whatever this build's
 # own install directories: the game in games/, the manual page and the
-# changelog compressed, and the copyright file.  Only cpack installs this
-# component; a plain cmake --install leaves it out.
+# changelog compressed, the copyright file, and the sample level file among
+# the examples.  Only cpack installs this component; a plain cmake --install
+# leaves it out.
 foreach(texto doc/brelvina.6 cmake/changelog)
   get_filename_component(nome ${texto} NAME)
   add_custom_command(OUTPUT ${nome}.gz
@@ -61,8 +65,10 @@ install(FILES ${PROJECT_BINARY_DIR}/brelvina.6.gz DESTINATION share/man/man6 COM
         EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION share/doc/brelvina COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/brelvina.cfg DESTINATION share/doc/brelvina/examples
+        COMPONENT debian EXCLUDE_FROM_ALL)
 
-set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_GENERATOR DEB)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};brelvina;debian;/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Jogo da Brelvina is a game for one player, with all its texts in

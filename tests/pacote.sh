@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
-# The Debian package: built from a fresh release build (preset "pacote"),
-# listed, unpacked into a scratch root (never installed on this machine),
-# played there on a short session, and checked by lintian, which may find
-# nothing worse than an informational tag.
+# The Debian package: built twice from fresh release builds (preset
+# "pacote") in two folders, with SOURCE_DATE_EPOCH at the last commit's
+# time, to the same bytes; listed, unpacked into a scratch root (never
+# installed on this machine), played there on a short session, and checked
+# by lintian, which may find nothing worse than an informational tag.
 set -euo pipefail
 source "$(dirname "$0")/precisa.sh"
 precisa cpack dpkg-deb dpkg-shlibdeps gzip lintian
 fontes=$1
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
+export TMPDIR=$pasta # lintian's own scratch files go with the rest
 
 cd "$fontes"
-cmake --preset pacote -B "$pasta/build" >/dev/null
-cmake --build "$pasta/build" >/dev/null
-(cd "$pasta/build" && cpack -G DEB >/dev/null)
-pacote=$(ls "$pasta"/build/brelvina_*_*.deb)
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 1766232000)
+export SOURCE_DATE_EPOCH
+for vez in um dois; do
+    cmake --preset pacote -B "$pasta/$vez" >/dev/null
+    cmake --build "$pasta/$vez" >/dev/null
+    (cd "$pasta/$vez" && cpack -G DEB >/dev/null)
+done
+pacote=$(ls "$pasta"/um/brelvina_*_*.deb)
 echo "package: $(basename "$pacote")"
+cmp "$pacote" "$pasta/dois/$(basename "$pacote")" ||
+    { echo "two builds in two folders gave different packages"; exit 1; }
 
 conteudo=$(dpkg-deb -c "$pacote" | awk '{ print $NF }')
 for ficheiro in ./usr/games/brelvina ./usr/share/man/man6/brelvina.6.gz \
-    ./usr/share/doc/brelvina/copyright ./usr/share/doc/brelvina/changelog.gz; do
+    ./usr/share/doc/brelvina/copyright ./usr/share/doc/brelvina/changelog.gz \
+    ./usr/share/doc/brelvina/examples/brelvina.cfg; do
     grep -q -x -F "$ficheiro" <<<"$conteudo" || { echo "the package lacks $ficheiro"; exit 1; }
 done
 [ "$(dpkg-deb -f "$pacote" Section)" = games ] || { echo "not in section games"; exit 1; }
@@ -38,4 +47,4 @@ if grep -q -E '^[EW]:' <<<"$relatorio"; then
     echo "lintian reports errors or warnings"
     exit 1
 fi
-echo "built, listed, unpacked and played; lintian: no errors or warnings"
+echo "built twice to the same bytes, listed, unpacked and played; lintian: no errors or warnings"
