@@ -8,8 +8,9 @@
  * program plays the native build and the Windows build under wine alike:
  *
  *   BRELVINA_JOGO_WINDOWS  a Windows build to play instead, under wine with
- *                          the prefix "wine" beside it; its text mode writes
- *                          every line feed as CR LF
+ *                          the prefix "wine" and the scratch folder "tmp"
+ *                          beside it; its text mode writes every line feed
+ *                          as CR LF
  */
 #ifndef BRELVINA_TESTES_CORRER_H
 #define BRELVINA_TESTES_CORRER_H
@@ -82,9 +83,11 @@ inline pid_t arrancar(const Arranque &arranque)
         ambiente.push_back(*v);
     if (windows()) {
         const std::string exe = variavel("BRELVINA_JOGO_WINDOWS");
+        const std::string pasta = exe.substr(0, exe.find_last_of('/') + 1);
         argumentos = {"wine", exe};
-        ambiente.push_back("WINEPREFIX=" + exe.substr(0, exe.find_last_of('/') + 1) + "wine");
+        ambiente.push_back("WINEPREFIX=" + pasta + "wine");
         ambiente.push_back("WINEDEBUG=-all");
+        ambiente.push_back("TMPDIR=" + pasta + "tmp"); /* wine's server leaves its folder there */
     } else {
         argumentos = {BRELVINA_JOGO};
     }

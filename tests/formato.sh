@@ -4,13 +4,20 @@
 #
 #   formato.sh CLANG_FORMAT MAJOR SOURCE...
 #
-# Another major version of clang-format formats some lines otherwise, so a
-# clang-format that is not MAJOR is no judge: the test is skipped, saying so.
+# Without clang-format the test is skipped, saying so, or fails under
+# BRELVINA_EXIGIR_FERRAMENTAS.  Another major version of clang-format
+# formats some lines otherwise, so a clang-format that is not MAJOR is no
+# judge: the test is skipped, saying so, even there.
 set -euo pipefail
 source "$(dirname "$0")/precisa.sh"
 programa=$1 versao=$2
 shift 2
-[ -n "$programa" ] || precisa clang-format
+case "$programa" in
+"" | *-NOTFOUND)
+    precisa clang-format
+    programa=clang-format
+    ;;
+esac
 tem=$("$programa" --version | sed -n 's/.*version \([0-9]*\)\..*/\1/p')
 if [ "$tem" != "$versao" ]; then
     echo "SKIPPED: $programa is version $tem; the settings were written for $versao"

@@ -29,8 +29,12 @@ awk '/^## A sample session/ { dentro = 1 } dentro && /^```/ { n++; next } dentro
 
 menu='> '
 movimento="Movimento (formato: 'right #' ou 'left #'): "
-# What is typed: whatever follows a prompt on the sample's lines.
-sed -n -e "s/^$menu//p" -e "s/^$movimento//p" "$pasta/amostra" >"$pasta/entrada"
+# What is typed: whatever follows a prompt on the sample's lines, the prompts
+# compared as plain text.
+menu=$menu movimento=$movimento awk '
+    index($0, ENVIRON["menu"]) == 1 { print substr($0, length(ENVIRON["menu"]) + 1); next }
+    index($0, ENVIRON["movimento"]) == 1 { print substr($0, length(ENVIRON["movimento"]) + 1) }
+' "$pasta/amostra" >"$pasta/entrada"
 (cd "$onde" && "$@" <"$pasta/entrada" >"$pasta/saida")
 if [ "$crlf" = 1 ]; then
     semCr=$(tr -d '\r' <"$pasta/saida" | wc -c)

@@ -14,7 +14,9 @@ jogo=$1
 amostra=$2
 pasta=$(mktemp -d)
 sessoes=0
-t() { tmux -L "brelvina-teste-$$-$sessoes" -f /dev/null "$@"; }
+# Each session's tmux server has its socket in the scratch folder, which
+# goes when the test ends.
+t() { tmux -S "$pasta/tmux-$sessoes" -f /dev/null "$@"; }
 terminar() {
     t kill-server 2>/dev/null || true
     rm -rf "$pasta"
@@ -63,11 +65,20 @@ esperar_fim() {
 
 # Plays a table of steps, one a line: the text to wait for on screen, how
 # many lines must hold it, the text to type then, and the keys to press
-# after it (tmux names: Enter, C-d), the fields separated by tabs.
+# after it (tmux names: Enter, C-d), the fields separated by " ~ ", which
+# no text of the game holds, and "-" for a field left empty.
 jogar() {
-    local texto vezes teclar teclas
-    while IFS=$'\t' read -r texto vezes teclar teclas; do
-        [ -n "$texto" ] || continue
+    local linha texto vezes teclar teclas
+    while IFS= read -r linha; do
+        [ -n "$linha" ] || continue
+        texto=${linha%% ~ *}
+        linha=${linha#* ~ }
+        vezes=${linha%% ~ *}
+        linha=${linha#* ~ }
+        teclar=${linha%% ~ *}
+        teclas=${linha#* ~ }
+        [ "$teclar" != - ] || teclar=
+        [ "$teclas" != - ] || teclas=
         esperar "$texto" "$vezes"
         [ -z "$teclar" ] || t send-keys -t 0 -l "$teclar"
         for tecla in $teclas; do
@@ -81,20 +92,20 @@ MOVIMENTO="Movimento (formato: 'right #' ou 'left #'):"
 
 iniciar
 jogar <<EOF2
-$MENU	1	3	Enter
-Os niveis foram lidos e configurados corretamente a partir de 'brelvina.cfg'.	1		
-$MENU	2	4	Enter
-Nivel 1: E.T..S.M	1		
-$MOVIMENTO	1	right 2	Enter
-Voce encontrou um tesouro!	1		
-$MOVIMENTO	2	right 3	Enter
-Voce entrou no nivel 2!	1		
-Nivel 2: .M.S..T.G	1	right 3	Enter
-Voce encontrou um tesouro!	2		
-Posicao: 6 | Tesouros: 2/2	1	right 2	Enter
-Parabens! Voce conseguiu completar o jogo com todos os tesouros.	1		
-$MENU	3	9	Enter
-Saindo do jogo.	1		
+$MENU ~ 1 ~ 3 ~ Enter
+Os niveis foram lidos e configurados corretamente a partir de 'brelvina.cfg'. ~ 1 ~ - ~ -
+$MENU ~ 2 ~ 4 ~ Enter
+Nivel 1: E.T..S.M ~ 1 ~ - ~ -
+$MOVIMENTO ~ 1 ~ right 2 ~ Enter
+Voce encontrou um tesouro! ~ 1 ~ - ~ -
+$MOVIMENTO ~ 2 ~ right 3 ~ Enter
+Voce entrou no nivel 2! ~ 1 ~ - ~ -
+Nivel 2: .M.S..T.G ~ 1 ~ right 3 ~ Enter
+Voce encontrou um tesouro! ~ 2 ~ - ~ -
+Posicao: 6 | Tesouros: 2/2 ~ 1 ~ right 2 ~ Enter
+Parabens! Voce conseguiu completar o jogo com todos os tesouros. ~ 1 ~ - ~ -
+$MENU ~ 3 ~ 9 ~ Enter
+Saindo do jogo. ~ 1 ~ - ~ -
 EOF2
 esperar_fim "played to a win"
 
@@ -103,17 +114,17 @@ esperar_fim "played to a win"
 # menu comes back, and a second Ctrl-D ends the game.
 iniciar
 jogar <<EOF2
-$MENU	1	ri	C-d C-d
-Tente novamente.	1		
-$MENU	2		
+$MENU ~ 1 ~ ri ~ C-d C-d
+Tente novamente. ~ 1 ~ - ~ -
+$MENU ~ 2 ~ - ~ -
 EOF2
 esperar_fim "ri and two Ctrl-Ds at the menu"
 
 # The same in a game: "righ" and two Ctrl-Ds end it at once.
 iniciar
 jogar <<EOF2
-$MENU	1	3	Enter
-$MENU	2	4	Enter
-$MOVIMENTO	1	righ	C-d C-d
+$MENU ~ 1 ~ 3 ~ Enter
+$MENU ~ 2 ~ 4 ~ Enter
+$MOVIMENTO ~ 1 ~ righ ~ C-d C-d
 EOF2
 esperar_fim "righ and two Ctrl-Ds in a game"

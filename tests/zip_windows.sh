@@ -6,14 +6,16 @@
 # it plays the README's sample session there under wine, on that folder's
 # level file, with CR LF line ends.
 #
-#   zip_windows.sh ZIP README WINEPREFIX
+#   zip_windows.sh ZIP README WINEPREFIX WINE_TMPDIR
+#
+# WINE_TMPDIR is where wine's server may leave its folder.
 set -euo pipefail
 source "$(dirname "$0")/precisa.sh"
 precisa wine x86_64-w64-mingw32-objdump
 zip=$1 leia_me=$2
-export WINEPREFIX=$3 WINEDEBUG=-all
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
+export WINEPREFIX=$3 WINEDEBUG=-all TMPDIR=$4
 
 (cd "$pasta" && cmake -E tar xf "$zip")
 dentro=$pasta/$(basename "$zip" .zip)
