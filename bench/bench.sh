@@ -4,10 +4,10 @@
 #
 #   bash bench/bench.sh [TURNS]
 #
-# Builds the game twice, with libstdc++ (preset "jogo") and with clang++ and
-# libc++ (the library of macOS and FreeBSD), writes a level file and two
-# scripted sessions into a scratch folder, and prints the figures of each
-# build; it never fails on a slow machine.  The sessions:
+# Builds the game twice in a scratch folder, with the default compiler and
+# libstdc++ and with clang++ and libc++ (the library of macOS and FreeBSD),
+# writes a level file and scripted sessions there, and prints the figures
+# of each build; it never fails on a slow machine.  The sessions:
 #   game:  one game of about TURNS turns (default 1,000,000) that ends in a
 #          win, mixing ordinary moves, refused moves, invalid words, stairs
 #          crossings, revisited treasure rooms and goal reminders;
@@ -17,31 +17,47 @@
 # 50,000-turn sessions (repeatable on a busy machine) less a session that
 # only leaves; heap allocations by memcheck at 1,000 and 10,000 turns.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+fontes=$(cd "$(dirname "$0")/.." && pwd)
 turnos=${1:-1000000}
 
-# Every tool the figures need, with the Debian package that has it; a
-# missing one is named before anything is built.
+# Every tool the figures need, found on the PATH, with the Debian package
+# that has it; a missing one is named before anything is built.  GNU time
+# is the program, not the shell's keyword of the same name.
 faltam=()
-for par in /usr/bin/time:time strace:strace valgrind:valgrind cmake:cmake awk:mawk; do
-    command -v "${par%%:*}" >/dev/null || faltam+=("${par%%:*} (Debian package ${par#*:})")
+for par in time:time strace:strace valgrind:valgrind cmake:cmake awk:mawk; do
+    type -P "${par%%:*}" >/dev/null || faltam+=("${par%%:*} (Debian package ${par#*:})")
 done
 if [ "${#faltam[@]}" -gt 0 ]; then
     printf 'bench.sh needs: %s\n' "${faltam[*]}" >&2
     exit 1
 fi
+tempo=$(type -P time)
 
-cmake --workflow --preset jogo >/dev/null
-libstdcxx=$PWD/build/brelvina
-libcxx=
-if command -v clang++ >/dev/null &&
-    cmake -S . -B build-bench-libcxx -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ >/dev/null 2>&1 &&
-    cmake --build build-bench-libcxx >/dev/null 2>&1; then
-    libcxx=$PWD/build-bench-libcxx/brelvina
-fi
+# Both builds go into the scratch folder, never into the sources.
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
+
+# Configures and builds into $pasta/NAME; says so, with the end of its log,
+# when it fails.  The rest of the arguments go to the configure.
+construir() { # name configure-arguments...
+    local nome=$1
+    shift
+    if ! { cmake -S "$fontes" -B "$pasta/$nome" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        "$@" && cmake --build "$pasta/$nome" --target brelvina; } >"$pasta/$nome.log" 2>&1; then
+        echo "the $nome build failed; the end of its log:" >&2
+        tail -n 15 "$pasta/$nome.log" >&2
+        return 1
+    fi
+}
+
+construir libstdcxx || exit 1
+libstdcxx=$pasta/libstdcxx/brelvina
+libcxx=
+if ! type -P clang++ >/dev/null; then
+    echo "clang++ not found: no libc++ figures"
+elif construir libcxx -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++; then
+    libcxx=$pasta/libcxx/brelvina
+fi
 cd "$pasta"
 
 # Level 1: E..T..S..G   level 2: ..S..T..M.
@@ -77,7 +93,7 @@ medir() { # name session-file units unit-name
     fim=$(date +%s.%N)
     segundos=$(awk -v a="$inicio" -v b="$fim" 'BEGIN { print b - a }')
     bytes=$("$jogo" <"$sessao" | wc -c)
-    rss=$(/usr/bin/time -f %M "$jogo" <"$sessao" 2>&1 >/dev/null | tail -n 1)
+    rss=$("$tempo" -f %M "$jogo" <"$sessao" 2>&1 >/dev/null | tail -n 1)
     awk -v nome="$nome" -v n="$unidades" -v u="$unidade" -v s="$segundos" -v b="$bytes" \
         -v rss="$rss" 'BEGIN {
         printf "%-5s %9d %-7s %8.3f s %12.0f %s/s %8.1f MB/s out  peak RSS %6d KiB\n",
@@ -99,6 +115,10 @@ escritas() { # session-file: write calls (write and writev), and bytes per call
     local chamadas bytes
     chamadas=$(awk '$NF == "write" || $NF == "writev" { n += $4 } END { print n + 0 }' contagem.txt)
     bytes=$("$jogo" <"$1" | wc -c)
+    if [ "$chamadas" -eq 0 ]; then
+        printf 'no write calls counted (%s bytes out)' "$bytes"
+        return
+    fi
     printf '%s write calls, %s bytes per call' "$chamadas" $((bytes / chamadas))
 }
 
@@ -143,7 +163,4 @@ medir_build() { # name executable
 medir_build "libstdc++ (g++)" "$libstdcxx"
 if [ -n "$libcxx" ]; then
     medir_build "libc++ (clang++ -stdlib=libc++)" "$libcxx"
-else
-    echo
-    echo "clang++ with libc++ not found: no libc++ figures"
 fi
