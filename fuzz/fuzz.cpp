@@ -71,13 +71,13 @@ std::size_t separador(const std::string &texto, std::size_t inicio)
 }
 
 /* The schedules, if the input starts with them; what follows is the rest. */
-struct Agendas {
+struct AgendasLidas {
     std::string leituras, escritas, esperas, erros;
 };
 
-std::string separarAgendas(const std::string &todo, Agendas &agendas)
+std::string separarAgendas(const std::string &todo, AgendasLidas &agendas)
 {
-    agendas = Agendas();
+    agendas = AgendasLidas();
     if (todo.empty() || todo[0] != '@')
         return todo;
     std::size_t fim = todo.find('\n');
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
 {
     if (chdir(pasta) != 0)
         std::abort();
-    Agendas agendas;
+    AgendasLidas agendas;
     std::string todo(reinterpret_cast<const char *>(dados), tamanho);
     prepararEntrada(prepararPasta(separarAgendas(todo, agendas)));
     reiniciarBrelvina();

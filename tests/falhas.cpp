@@ -161,23 +161,23 @@ void violar(const char *promessa)
     }
 }
 
-int pedeOutraVez(int erro) { return erro == EINTR || erro == EAGAIN || erro == EWOULDBLOCK; }
+int ehPassageiro(int erro) { return erro == EINTR || erro == EAGAIN || erro == EWOULDBLOCK; }
 
-int pedeEspera(int erro) { return erro == EAGAIN || erro == EWOULDBLOCK; }
+int ehEagain(int erro) { return erro == EAGAIN || erro == EWOULDBLOCK; }
 
 /* What a result means for the promises that follow. */
 void notarLeitura(long resultado, std::size_t, int erro)
 {
-    if (resultado == 0 || (resultado < 0 && !pedeOutraVez(erro)))
+    if (resultado == 0 || (resultado < 0 && !ehPassageiro(erro)))
         estado.entradaParada = 1;
-    if (resultado < 0 && !pedeOutraVez(erro))
+    if (resultado < 0 && !ehPassageiro(erro))
         estado.erroDuro = 1;
 }
 
 /* A write that takes nothing of a count is a failure to the console. */
 void notarEscrita(long resultado, std::size_t tamanho, int erro)
 {
-    if ((resultado < 0 && !pedeOutraVez(erro)) || (resultado == 0 && tamanho > 0)) {
+    if ((resultado < 0 && !ehPassageiro(erro)) || (resultado == 0 && tamanho > 0)) {
         estado.saidaFalhou = 1;
         estado.erroDuro = 1;
     }
@@ -225,7 +225,7 @@ ssize_t chamar(const char *tipo, int fd, std::size_t tamanho, Passos &passos, Vi
         erro = resultado < 0 ? errno : 0;
     }
     if (vigiado != nullptr)
-        vigiado->esperaDevida = resultado < 0 && pedeEspera(erro);
+        vigiado->esperaDevida = resultado < 0 && ehEagain(erro);
     notar(resultado, tamanho, erro);
     registar(tipo, fd, tamanho, resultado, erro);
     if (resultado < 0)

@@ -116,17 +116,10 @@ TEST(Tubos, CadaPromptChegaAntesDeOJogoEsperar)
         const char *prompt;
         const char *resposta;
     } passos[] = {
-        {FIM_DO_MENU, "7\n"},
-        {FIM_DO_MENU, "1\n"},
-        {"(ex: E..T.S.G): ", "E.T.S\n"},
-        {FIM_DO_MENU, "2\n"},
-        {"(ex: E..T.S.G): ", "..S.G\n"},
-        {FIM_DO_MENU, "4\n"},
-        {MOVIMENTO, "right 2\n"},
-        {MOVIMENTO, "left 9\n"},
-        {MOVIMENTO, "right 2\n"},
-        {MOVIMENTO, "right 2\n"},
-        {FIM_DO_MENU, "9\n"},
+        {FIM_DO_MENU, "7\n"},     {FIM_DO_MENU, "1\n"},    {CFG1, "E.T.S\n"},
+        {FIM_DO_MENU, "2\n"},     {CFG2, "..S.G\n"},       {FIM_DO_MENU, "4\n"},
+        {MOVIMENTO, "right 2\n"}, {MOVIMENTO, "left 9\n"}, {MOVIMENTO, "right 2\n"},
+        {MOVIMENTO, "right 2\n"}, {FIM_DO_MENU, "9\n"},
     };
     for (const auto &passo : passos) {
         SCOPED_TRACE(passo.resposta);

@@ -20,6 +20,7 @@
  * failed, no wait on standard error, and no EAGAIN left without a wait.
  */
 #include "correr.h"
+#include "falhas.h"
 #include "pastas.h"
 #include "textos.h"
 
@@ -404,6 +405,16 @@ TEST(Falhas, ErroNumTuboCheioNaoBloqueante)
         noTubo.append(bytes, (std::size_t)n);
     close(tubo[0]);
     EXPECT_EQ(noTubo, repetir("x", cheio)) << "only the filler: the line was dropped";
+}
+
+/* A schedule longer than the library holds is refused, not cut short. */
+TEST(Falhas, AgendaLongaDemaisRecusada)
+{
+    const Sessao s = {"longa", SEM_FICHEIRO, "", "9\n", ""};
+    Resultado r = correr(s, s.entrada, {std::string(FALHAS_PASSOS, '.'), "", "", ""});
+    EXPECT_EQ(r.estado, 125);
+    EXPECT_EQ(r.saida, "");
+    EXPECT_EQ(r.erro, "falhas: a schedule is longer than this library holds\n");
 }
 
 } // namespace
