@@ -134,11 +134,12 @@ static long lerDaPlataforma(int fd, char *bytes, std::size_t tamanho, int &erro)
 }
 
 /*
- * Writes every byte, through short writes, interruptions and a descriptor
- * that would block.  Returns 0, or the error number of the write that failed
- * for good (EIO for a write that took nothing).
+ * Writes every byte, through short writes and interruptions, and, when
+ * comEspera is 1, through a descriptor that would block.  Returns 0, or
+ * the error number of the write that failed for good (EIO for a write that
+ * took nothing, EAGAIN for one that would block and may not wait).
  */
-static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho)
+static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho, int comEspera)
 {
     while (tamanho > 0) {
         int erro = 0;
@@ -152,30 +153,11 @@ static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho)
             return EIO;
         if (erro == EINTR)
             continue;
-        if (pedeEspera(erro) && esperarDescritor(fd, 1, erro))
+        if (comEspera && pedeEspera(erro) && esperarDescritor(fd, 1, erro))
             continue;
         return erro;
     }
     return 0;
-}
-
-/*
- * Writes a line about the run's fault in one write, made again after an
- * interruption or a short write, and never waited for: standard error that
- * would block, or fails, loses the line, and the run ends all the same.
- */
-static void escreverLinhaDeErro(int fd, const char *bytes, std::size_t tamanho)
-{
-    while (tamanho > 0) {
-        int erro = 0;
-        long escritos = escreverDescritor(fd, bytes, tamanho, erro);
-        if (escritos > 0) {
-            bytes += escritos;
-            tamanho -= (std::size_t)escritos;
-        } else if (escritos == 0 || erro != EINTR) {
-            return;
-        }
-    }
 }
 
 /* ===========================================================================
@@ -236,7 +218,7 @@ static void escreverTudo(const char *bytes, std::size_t tamanho)
 {
     if (consola.erroEscrita != 0)
         return;
-    consola.erroEscrita = escreverNaPlataforma(consola.saida, bytes, tamanho);
+    consola.erroEscrita = escreverNaPlataforma(consola.saida, bytes, tamanho, 1);
     if (consola.erroEscrita != 0)
         pararEntrada();
 }
@@ -442,14 +424,19 @@ int entradaTerminou() { return consola.terminou; }
  * The end of a run
  * ========================================================================= */
 
-/* Writes one line to the error descriptor: what could not be done, and why. */
+/*
+ * Writes one line to the error descriptor: what could not be done, and why.
+ * It is one write, made again after an interruption or a short write, and
+ * never waited for: an error descriptor that would block, or fails, loses
+ * the line, and the run ends all the same.
+ */
 static void relatarErro(const char *oQue, int erro)
 {
     char linha[256];
     int n = std::snprintf(linha, sizeof linha, "brelvina: %s: %s\n", oQue, std::strerror(erro));
     if (n > 0)
-        escreverLinhaDeErro(consola.erros, linha,
-                            (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1);
+        escreverNaPlataforma(consola.erros, linha,
+                             (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1, 0);
 }
 
 int fecharConsola()
