@@ -19,7 +19,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
