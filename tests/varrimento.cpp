@@ -82,14 +82,21 @@ struct Agendas {
     std::string leituras, escritas, esperas, erros;
 };
 
-/* A run of the session with the fault library preloaded, and its log. */
-Resultado correr(const Sessao &s, const std::string &entrada, const Agendas &agendas)
+/* A run of the session on this input, in a fresh directory. */
+Corrida corridaDe(const Sessao &s, const std::string &entrada)
 {
     Corrida c;
     c.ficheiro = s.ficheiro;
     c.conteudo = s.conteudo;
     c.entrada = entrada;
     c.limite = 10;
+    return c;
+}
+
+/* A run of the session with the fault library preloaded, and its log. */
+Resultado correr(const Sessao &s, const std::string &entrada, const Agendas &agendas)
+{
+    Corrida c = corridaDe(s, entrada);
     c.arranque.preload = {BRELVINA_FALHAS};
     c.arranque.ambiente = {
         "BRELVINA_FALHAS_LER=" + agendas.leituras, "BRELVINA_FALHAS_ESCREVER=" + agendas.escritas,
@@ -101,12 +108,7 @@ Resultado correr(const Sessao &s, const std::string &entrada, const Agendas &age
 /* A run without any library: what the game does on its own. */
 Resultado correrLimpo(const Sessao &s, const std::string &entrada)
 {
-    Corrida c;
-    c.ficheiro = s.ficheiro;
-    c.conteudo = s.conteudo;
-    c.entrada = entrada;
-    c.limite = 10;
-    return testes::correr(c);
+    return testes::correr(corridaDe(s, entrada));
 }
 
 /* The base schedule with the N-th step (from 1) replaced by passo. */
