@@ -29,6 +29,14 @@
  * error number.  errno is copied right after the call that set it.
  * ========================================================================= */
 
+/*
+ * The error number of a call that failed.  errno is cleared before each
+ * call, so a failure that leaves it untouched, as no kernel does but an
+ * interposed library or another C library may, shows as 0: it is taken as
+ * an input/output error, never as success or as the end of the input.
+ */
+static int erroDaChamada() { return errno != 0 ? errno : EIO; }
+
 #if defined(_WIN32)
 #include <io.h>
 
@@ -44,22 +52,34 @@ static unsigned int medidaWindows(std::size_t tamanho)
 
 static long lerDescritor(int fd, char *bytes, std::size_t tamanho, int &erro)
 {
+    errno = 0;
     int lidos = _read(fd, bytes, medidaWindows(tamanho));
     if (lidos < 0)
-        erro = errno;
+        erro = erroDaChamada();
     return lidos;
 }
 
 static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, int &erro)
 {
+    errno = 0;
     int escritos = _write(fd, bytes, medidaWindows(tamanho));
     if (escritos < 0)
-        erro = errno;
+        erro = erroDaChamada();
     return escritos;
 }
 
 /* Never reached: no Windows descriptor answers "try again". */
-static int esperarDescritor(int, int, int &) { return 0; }
+static int esperarDescritor(int, int, int &erro)
+{
+    erro = EIO;
+    return 0;
+}
+
+/*
+ * A Windows descriptor cannot be asked whether a write would wait, so the
+ * error line is written; a console or a file takes it at once.
+ */
+static int aceitaJa(int) { return 1; }
 
 #else
 #include <sys/select.h>
@@ -67,44 +87,80 @@ static int esperarDescritor(int, int, int &) { return 0; }
 
 static long lerDescritor(int fd, char *bytes, std::size_t tamanho, int &erro)
 {
+    errno = 0;
     ssize_t lidos = read(fd, bytes, tamanho);
     if (lidos < 0)
-        erro = errno;
+        erro = erroDaChamada();
     return (long)lidos;
 }
 
 static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, int &erro)
 {
+    errno = 0;
     ssize_t escritos = write(fd, bytes, tamanho);
     if (escritos < 0)
-        erro = errno;
+        erro = erroDaChamada();
     return (long)escritos;
 }
 
 /*
- * Waits until a non-blocking descriptor can be read (or written), so that
- * the player sees no difference.  select, because macOS's poll answers
- * POLLNVAL for a terminal, which would make the wait return at once and the
- * game spin.  A descriptor that select cannot hold cannot be waited on.  1
- * when it is worth trying again; 0, with erro set, when it cannot wait: a
- * failed select gives its own errno, and one that returns with nothing
- * ready, which it must not do without a time limit, gives EIO.
+ * One select on a descriptor, for reading or for writing, with no time
+ * limit (espera 1) or none at all (espera 0).  select, because macOS's poll
+ * answers POLLNVAL for a terminal, which would make a wait return at once
+ * and the game spin.  Only the descriptor's own bit is set.  Returns what
+ * select returns, with erro set when it fails; a descriptor that select
+ * cannot hold fails with EBADF.
  */
-static int esperarDescritor(int fd, int paraEscrever, int &erro)
+static int selecionar(int fd, int paraEscrever, int espera, int &erro)
 {
     if (fd < 0 || fd >= FD_SETSIZE) {
         erro = EBADF;
-        return 0;
+        return -1;
     }
+    fd_set conjunto;
+    FD_ZERO(&conjunto);
+    FD_SET(fd, &conjunto);
+    timeval agora = {0, 0};
+    errno = 0;
+    int prontos = select(fd + 1, paraEscrever ? nullptr : &conjunto,
+                         paraEscrever ? &conjunto : nullptr, nullptr, espera ? nullptr : &agora);
+    if (prontos < 0)
+        erro = erroDaChamada();
+    return prontos;
+}
+
+/*
+ * Waits until a non-blocking descriptor can be read (or written), so that
+ * the player sees no difference.  1 when it is worth trying again; 0, with
+ * erro set, when it cannot wait: a failed select gives its own errno, and
+ * one that returns with nothing ready, which it must not do without a time
+ * limit, gives EIO.
+ */
+static int esperarDescritor(int fd, int paraEscrever, int &erro)
+{
     for (;;) {
-        fd_set conjunto;
-        FD_ZERO(&conjunto);
-        FD_SET(fd, &conjunto);
-        int prontos = select(fd + 1, paraEscrever ? nullptr : &conjunto,
-                             paraEscrever ? &conjunto : nullptr, nullptr, nullptr);
+        int prontos = selecionar(fd, paraEscrever, 1, erro);
         if (prontos > 0)
             return 1;
-        erro = prontos < 0 ? errno : EIO;
+        if (prontos == 0)
+            erro = EIO;
+        if (erro != EINTR)
+            return 0;
+    }
+}
+
+/*
+ * 1 when the descriptor can take bytes now.  A blocking descriptor that
+ * cannot (a pipe nobody reads, a terminal whose output is stopped) would
+ * hold a write for ever, as a non-blocking one answers EAGAIN.
+ */
+static int aceitaJa(int fd)
+{
+    for (;;) {
+        int erro = 0;
+        int prontos = selecionar(fd, 1, 0, erro);
+        if (prontos >= 0)
+            return prontos > 0;
         if (erro != EINTR)
             return 0;
     }
@@ -174,6 +230,7 @@ struct Consola {
     int semMaisEntrada;      /* no byte will come again: end of input or a fault */
     int erroLeitura;         /* errno of the read that failed, or 0 */
     int erroEscrita;         /* errno of the write that failed, or 0 */
+    int errosRecusados;      /* the error descriptor refused a line: it gets no more */
     std::size_t inicio, fim; /* the bytes read and not yet taken */
     char bytes[TAMANHO_ENTRADA];
 };
@@ -193,6 +250,7 @@ void ligarConsola(int entrada, int saida, int erros)
     consola.semMaisEntrada = 0;
     consola.erroLeitura = 0;
     consola.erroEscrita = 0;
+    consola.errosRecusados = 0;
     consola.inicio = 0;
     consola.fim = 0;
     saidaPendente.usados = 0;
@@ -426,17 +484,22 @@ int entradaTerminou() { return consola.terminou; }
 
 /*
  * Writes one line to the error descriptor: what could not be done, and why.
- * It is one write, made again after an interruption or a short write, and
- * never waited for: an error descriptor that would block, or fails, loses
- * the line, and the run ends all the same.
+ * The run is over by then, so nothing may wait: the line goes out only when
+ * the descriptor can take it now, through short writes and interruptions,
+ * and a descriptor that cannot, or fails, loses it and every line after it.
+ * The run ends with status 1 all the same.
  */
 static void relatarErro(const char *oQue, int erro)
 {
+    if (consola.errosRecusados)
+        return;
     char linha[256];
     int n = std::snprintf(linha, sizeof linha, "brelvina: %s: %s\n", oQue, std::strerror(erro));
-    if (n > 0)
-        escreverNaPlataforma(consola.erros, linha,
-                             (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1, 0);
+    if (n <= 0)
+        return;
+    std::size_t tamanho = (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1;
+    if (!aceitaJa(consola.erros) || escreverNaPlataforma(consola.erros, linha, tamanho, 0) != 0)
+        consola.errosRecusados = 1;
 }
 
 int fecharConsola()

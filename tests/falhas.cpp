@@ -60,7 +60,8 @@ struct Estado {
     Passos escritas;
     Passos esperas;
     Passos linhasDeErro;
-    int entradaParada; /* the input ended or failed */
+    int entradaParada;  /* the input ended or failed */
+    int errosRecusados; /* the error descriptor failed, was not ready or answered EAGAIN */
     int saidaFalhou;
     int erroDuro;
     const char *violacao;
@@ -68,7 +69,7 @@ struct Estado {
     unsigned int chamadas;
 };
 
-Estado estado = {0, {-1, 0, 0}, {-1, 0, 0}, -1, {}, {}, {}, {}, 0, 0, 0, nullptr, -1, 0};
+Estado estado = {0, {-1, 0, 0}, {-1, 0, 0}, -1, {}, {}, {}, {}, 0, 0, 0, 0, nullptr, -1, 0};
 
 int definirPassos(Passos &passos, const char *letras)
 {
@@ -103,6 +104,15 @@ char proximoPasso(Passos &passos, int eEspera)
     return repete ? '.' : passo;
 }
 
+/*
+ * What the step X fails with: -1, and errno left at 0.  No errno has this
+ * value, so here it stands for that failure until errno is set.
+ */
+const int SEM_ERRNO = -1;
+
+/* errno as a failed call leaves it. */
+int errnoDeixado(int erro) { return erro == SEM_ERRNO ? 0 : erro; }
+
 /* The errno a step fails with before the real call, or 0. */
 int erroDoPasso(char passo)
 {
@@ -121,6 +131,8 @@ int erroDoPasso(char passo)
         return EBADF;
     case 'R':
         return EPERM;
+    case 'X':
+        return SEM_ERRNO;
     default:
         return 0;
     }
@@ -183,7 +195,15 @@ void notarEscrita(long resultado, std::size_t tamanho, int erro)
     }
 }
 
-void notarLinhaDeErro(long, std::size_t, int) {}
+/*
+ * A line the error descriptor did not take whole (it failed, took nothing,
+ * or would block) is the last: a second try could wait.
+ */
+void notarLinhaDeErro(long resultado, std::size_t tamanho, int erro)
+{
+    if ((resultado < 0 && erro != EINTR) || (resultado == 0 && tamanho > 0))
+        estado.errosRecusados = 1;
+}
 
 /*
  * A wait that fails, or that comes back with nothing ready, is the end of
@@ -227,10 +247,31 @@ ssize_t chamar(const char *tipo, int fd, std::size_t tamanho, Passos &passos, Vi
     if (vigiado != nullptr)
         vigiado->esperaDevida = resultado < 0 && ehEagain(erro);
     notar(resultado, tamanho, erro);
-    registar(tipo, fd, tamanho, resultado, erro);
+    registar(tipo, fd, tamanho, resultado, errnoDeixado(erro));
     if (resultado < 0)
-        errno = erro;
+        errno = errnoDeixado(erro);
     return resultado;
+}
+
+/*
+ * A wait's answer by its step: 0 or 1 when the step gives it, -1 with erro
+ * set when the step fails it, and the real call otherwise.  z leaves errno
+ * at EAGAIN, as after a read or write.
+ */
+template <typename Real> int responderEspera(char passo, int pronto, int &erro, Real real)
+{
+    erro = erroDoPasso(passo);
+    if (passo == 'z')
+        errno = EAGAIN;
+    if (passo == '0')
+        return 0;
+    if (passo == '1' || passo == 'h' || (erro == 0 && pronto))
+        return 1;
+    if (erro != 0)
+        return -1;
+    int resposta = real();
+    erro = resposta < 0 ? errno : 0;
+    return resposta;
 }
 
 /*
@@ -246,21 +287,37 @@ template <typename Real> int esperar(Vigiado &vigiado, Real real)
     vigiado.esperaDevida = 0;
     const int prometido = vigiado.prontoPendente;
     vigiado.prontoPendente = 0;
-    char passo = proximoPasso(estado.esperas, 1);
-    int erro = erroDoPasso(passo);
-    int resposta = -1;
-    if (passo == '0')
-        resposta = 0;
-    else if (passo == '1' || passo == 'h' || (erro == 0 && prometido))
-        resposta = 1;
-    else if (erro == 0) {
-        resposta = real();
-        erro = resposta < 0 ? errno : 0;
-    }
+    int erro = 0;
+    int resposta = responderEspera(proximoPasso(estado.esperas, 1), prometido, erro, real);
     notarEspera(vigiado, resposta, erro);
-    registar("wait", vigiado.fd, 0, resposta, erro);
+    registar("wait", vigiado.fd, 0, resposta, errnoDeixado(erro));
     if (resposta < 0)
-        errno = erro;
+        errno = errnoDeixado(erro);
+    return resposta;
+}
+
+/* A call on the error descriptor after it refused a line. */
+void verificarErros()
+{
+    if (estado.errosRecusados)
+        violar("linha de erro depois de o descritor de erros a recusar");
+}
+
+/*
+ * The check that the error descriptor can take a line now: a select with a
+ * time limit of zero, which takes its step from the error line's schedule.
+ * An answer other than ready refuses the line.
+ */
+template <typename Real> int verificarProntoParaErros(Real real)
+{
+    verificarErros();
+    int erro = 0;
+    int resposta = responderEspera(proximoPasso(estado.linhasDeErro, 1), 0, erro, real);
+    if (resposta == 0 || (resposta < 0 && erro != EINTR))
+        estado.errosRecusados = 1;
+    registar("check", estado.erros, 0, resposta, errnoDeixado(erro));
+    if (resposta < 0)
+        errno = errnoDeixado(erro);
     return resposta;
 }
 
@@ -299,6 +356,7 @@ int falhasArmar(int entrada, int saida, int erros, const AgendasDeFalhas &agenda
     estado.saida = {saida, 0, 0};
     estado.erros = erros;
     estado.entradaParada = 0;
+    estado.errosRecusados = 0;
     estado.saidaFalhou = 0;
     estado.erroDuro = 0;
     estado.violacao = nullptr;
@@ -335,8 +393,10 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t tamanho)
             violar("escrita depois de uma escrita falhar");
         return chamar("write", fd, tamanho, estado.escritas, &estado.saida, notarEscrita, real);
     }
-    if (estado.armado && fd == estado.erros)
+    if (estado.armado && fd == estado.erros) {
+        verificarErros();
         return chamar("error", fd, tamanho, estado.linhasDeErro, nullptr, notarLinhaDeErro, real);
+    }
     return real(tamanho);
 }
 
@@ -347,6 +407,9 @@ extern "C" int select(int nfds, fd_set *leitura, fd_set *escrita, fd_set *exceca
         return estado.armado && fd >= 0 && fd < nfds && conjunto != nullptr &&
                FD_ISSET(fd, conjunto);
     };
+    const bool agora = limite != nullptr && limite->tv_sec == 0 && limite->tv_usec == 0;
+    if (pedido(estado.erros, escrita) && agora && leitura == nullptr)
+        return verificarProntoParaErros(real);
     if (pedido(estado.erros, leitura) || pedido(estado.erros, escrita))
         violar("espera pelo descritor de erros");
     if (pedido(estado.entrada.fd, leitura))

@@ -6,8 +6,9 @@
  * preloaded into the game (LD_PRELOAD), or linked into the fuzz target.  It
  * watches three descriptors, the console's input, output and errors; each
  * call on them takes the next step of the schedule for its kind (reads,
- * writes, waits, and writes of the error line), and every other call is the
- * C library's own.
+ * writes, waits, and the calls on the error descriptor: the check that it
+ * can take a line now, a select with a time limit of zero, and the writes
+ * of the line), and every other call is the C library's own.
  *
  * A schedule is a string with one letter per call, in order; a letter
  * followed by '*' is the step of every call from there on:
@@ -21,12 +22,15 @@
  *   a          a read or write: EAGAIN first, and the next wait on that
  *              descriptor answers "ready" at once; then the real call.  A
  *              wait: it fails with EAGAIN
- *   z          errno left at EAGAIN, then the real call
+ *   z          errno left at EAGAIN, then the real call (or, for a wait, the
+ *              answer "ready" an EAGAIN step promised it)
  *   0          the call returns 0 and is not made: a read finds the end of
  *              the input, a write takes nothing, and a wait with no time
  *              limit says that nothing is ready, which POSIX never promises
  *              but a broken kernel or a seccomp filter can do
  *   E N P B R  the call fails with EIO, ENOSPC, EPIPE, EBADF or EPERM
+ *   X          the call fails with -1 and leaves errno at 0, as no kernel
+ *              does but an interposed library or another C library may
  *
  * A schedule holds at most FALHAS_PASSOS - 1 letters; a longer one is
  * refused.  Whatever it is given, the library checks the console's promises
@@ -34,7 +38,9 @@
  *   - nothing is read, written or waited for once a write has failed, but
  *     for the lines on the error descriptor;
  *   - the input is neither read nor waited for once it has ended or failed;
- *   - the error descriptor is never waited for;
+ *   - the error descriptor is never waited for, only checked, and once it
+ *     has refused a line (a check that is not ready or fails, a write that
+ *     fails, takes nothing or answers EAGAIN) nothing more is asked of it;
  *   - a read or write answered EAGAIN is followed by a wait on its
  *     descriptor before the next call of its kind: anything else spins.
  * The first broken promise is kept, and logged.
@@ -45,7 +51,9 @@
  *   BRELVINA_FALHAS_LER, BRELVINA_FALHAS_ESCREVER, BRELVINA_FALHAS_ESPERAR,
  *   BRELVINA_FALHAS_ERROS    the four schedules
  *   BRELVINA_FALHAS_REGISTO  a file that gets one line per watched call,
- *                            "read|write|wait|error FD COUNT RESULT ERRNO",
+ *                            "read|write|wait|check|error FD COUNT RESULT
+ *                            ERRNO" (check and error are the calls on the
+ *                            error descriptor),
  *                            with the errno of a real call that failed, and
  *                            a line "violacao: ..." for a broken promise
  *

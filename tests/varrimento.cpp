@@ -6,15 +6,16 @@
  * A clean run of each session counts its calls.  Then, for every N:
  *   - a short count, EINTR or EAGAIN at the N-th call changes nothing: the
  *     output and the exit status are the clean run's;
- *   - the N-th read failing with EIO gives exactly what a run whose input
- *     ended there gives, and then the read error on standard error, status 1;
- *   - the N-th write failing with ENOSPC, EPIPE or EPERM, or taking nothing,
- *     leaves on standard output exactly what the writes before it wrote, the
- *     write error on standard error and status 1, with no read, write or
- *     wait after it;
+ *   - the N-th read failing with EIO, or with no errno at all, gives exactly
+ *     what a run whose input ended there gives, and then the read error on
+ *     standard error (EIO for both), status 1;
+ *   - the N-th write failing with ENOSPC, EPIPE or EPERM, with no errno, or
+ *     taking nothing, leaves on standard output exactly what the writes
+ *     before it wrote, the write error on standard error and status 1, with
+ *     no read, write or wait after it;
  *   - with every read and write answered EAGAIN first, the N-th wait failing
  *     or coming back with nothing ready ends the run as a failed read or
- *     write there does, with the wait's own errno or EIO.
+ *     write there does, with the wait's own errno, or EIO where it has none.
  * The library itself checks, at every call, the console's promises: nothing
  * read after the input has stopped, nothing waited for after a write has
  * failed, no wait on standard error, and no EAGAIN left without a wait.
@@ -29,8 +30,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pty.h>
 #include <sstream>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -185,7 +188,8 @@ TEST_P(Varrimento, CadaChamadaCurtaOuInterrompida)
                                                        {"h*", "h*", "", ""},
                                                        {"i*", "i*", "", ""},
                                                        {"z*", "z*", "", ""},
-                                                       {"a*", "a*", "1*", ""}})
+                                                       {"a*", "a*", "1*", ""},
+                                                       {"a*", "a*", "z*", ""}})
         comoLimpo(agendas);
     Resultado r;
     comoLimpo({"a*", "a*", "i*", ""}, &r);
@@ -210,14 +214,17 @@ TEST_P(Varrimento, LeituraQueFalha)
     const Sessao &s = GetParam();
     const std::size_t lidas = contar(contadas, "read");
     for (std::size_t n = 1; n <= lidas; n++) {
-        SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(lidas));
         const std::string ate = s.entrada.substr(0, bytesDasPrimeiras(contadas, "read", n - 1));
         const Resultado cortado = correrLimpo(s, ate);
-        Resultado r = correr(s, s.entrada, {comPasso(s.leituras, n, 'E'), "", "", ""});
-        EXPECT_EQ(r.saida, cortado.saida);
-        EXPECT_EQ(r.erro, ERRO_LER + razao(EIO) + "\n");
-        EXPECT_EQ(r.estado, 1);
-        EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+        for (char passo : {'E', 'X'}) {
+            SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(lidas) +
+                         " fails: " + passo);
+            Resultado r = correr(s, s.entrada, {comPasso(s.leituras, n, passo), "", "", ""});
+            EXPECT_EQ(r.saida, cortado.saida);
+            EXPECT_EQ(r.erro, ERRO_LER + razao(EIO) + "\n");
+            EXPECT_EQ(r.estado, 1);
+            EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+        }
     }
 }
 
@@ -227,7 +234,7 @@ TEST_P(Varrimento, EscritaQueFalha)
     const struct {
         char passo;
         int erro;
-    } falhas[] = {{'N', ENOSPC}, {'P', EPIPE}, {'R', EPERM}, {'0', EIO}};
+    } falhas[] = {{'N', ENOSPC}, {'P', EPIPE}, {'R', EPERM}, {'X', EIO}, {'0', EIO}};
     /* also with every read first answering EAGAIN, since the wait after it
      * must not come once the output has failed */
     for (const std::string &leituras : {s.leituras, std::string("a*")}) {
@@ -249,7 +256,8 @@ TEST_P(Varrimento, EscritaQueFalha)
                 std::vector<Chamada> todas = chamadas(r.registo);
                 ASSERT_FALSE(todas.empty());
                 /* the failed write is the last call but for the error line */
-                while (!todas.empty() && todas.back().tipo == "error")
+                while (!todas.empty() &&
+                       (todas.back().tipo == "error" || todas.back().tipo == "check"))
                     todas.pop_back();
                 ASSERT_FALSE(todas.empty());
                 EXPECT_EQ(todas.back().tipo, "write") << r.registo;
@@ -268,7 +276,7 @@ TEST_P(Varrimento, EsperaQueFalha)
     const struct {
         char passo;
         int erro;
-    } falhas[] = {{'R', EPERM}, {'B', EBADF}, {'0', EIO}};
+    } falhas[] = {{'R', EPERM}, {'B', EBADF}, {'X', EIO}, {'0', EIO}};
     std::size_t n = 0, lidos = 0, escritos = 0;
     for (const Chamada &c : semFalha) {
         if (c.tipo == "read" || c.tipo == "write")
@@ -348,65 +356,131 @@ TEST(Falhas, FicheiroNaoAbertoDepoisDeASaidaFalhar)
 }
 
 /*
- * The line about a failed output is one write, made again after EINTR and
- * after a short write; on a standard error that would block, or fails, it
- * is dropped, never waited for, and the run ends with status 1 all the same.
+ * The lines about a failed run go out only when standard error can take
+ * them now: a check comes first, then the writes, made again after EINTR and
+ * after a short write.  A standard error that is not ready, would block, or
+ * fails loses the line and every line after it, is never waited for, and
+ * the run ends with status 1 all the same.  The error descriptor's schedule
+ * steps the check first, then the writes.
  */
 TEST(Falhas, LinhaDeErroNuncaEspera)
 {
-    const Sessao s = {"erro", SEM_FICHEIRO, "", "5 9\n", ""};
-    const std::string linha = ERRO_ESCREVER + razao(ENOSPC) + "\n";
+    const std::string escrita = ERRO_ESCREVER + razao(ENOSPC) + "\n";
+    const std::string ambas = ERRO_LER + razao(EIO) + "\n" + ERRO_ESCREVER + razao(EPIPE) + "\n";
     const struct {
-        const char *passos;
-        std::string erro;
-        std::size_t escritas; /* of the error line, as logged */
+        const char *leituras, *escritas; /* the failure the lines are about */
+        const char *erros;
+        std::string linhas;
+        std::size_t verificacoes, escritasDeErro; /* calls on standard error, as logged */
     } casos[] = {
-        {"", linha, 1}, {"i", linha, 2}, {"1*", linha, linha.size()},
-        {"a", "", 1},   {"B", "", 1},    {"0", "", 1},
+        {"", "N", "", escrita, 1, 1},
+        {"", "N", "i", escrita, 2, 1},
+        {"", "N", ".i", escrita, 1, 2},
+        {"", "N", ".1*", escrita, 1, escrita.size()},
+        {"", "N", "1", escrita, 1, 1},
+        {"", "N", "0", "", 1, 0},
+        {"", "N", "E", "", 1, 0},
+        {"", "N", "X", "", 1, 0},
+        {"", "N", ".a", "", 1, 1},
+        {"", "N", ".B", "", 1, 1},
+        {"", "N", ".0", "", 1, 1},
+        {"", "N", ".X", "", 1, 1},
+        /* a read and then a write fail: two lines, unless the first is refused */
+        {"E", ".P", "", ambas, 2, 2},
+        {"E", ".P", "0", "", 1, 0},
+        {"E", ".P", ".a", "", 1, 1},
     };
     for (const auto &caso : casos) {
-        SCOPED_TRACE(std::string("error line: ") + caso.passos);
-        Resultado r = correr(s, s.entrada, {"", "N", "", caso.passos});
-        EXPECT_EQ(r.saida, "");
-        EXPECT_EQ(r.erro, caso.erro);
+        SCOPED_TRACE(std::string("reads ") + caso.leituras + ", writes " + caso.escritas +
+                     ", error line " + caso.erros);
+        const Sessao s = {"erro", SEM_FICHEIRO, "", "5 9\n", ""};
+        Resultado r = correr(s, s.entrada, {caso.leituras, caso.escritas, "", caso.erros});
+        EXPECT_EQ(r.erro, caso.linhas);
         EXPECT_EQ(r.estado, 1);
         EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
-        EXPECT_EQ(contar(chamadas(r.registo), "error"), caso.escritas) << r.registo;
+        EXPECT_EQ(contar(chamadas(r.registo), "check"), caso.verificacoes) << r.registo;
+        EXPECT_EQ(contar(chamadas(r.registo), "error"), caso.escritasDeErro) << r.registo;
     }
+}
+
+/* A standard error for the run below, which it cannot take a line now. */
+struct ErroQueNaoAceita {
+    const char *nome;
+    int naoBloqueante; /* a pipe opened non-blocking */
+    int terminal;      /* a terminal whose output is stopped, not a pipe */
+};
+
+/* A pipe filled to the brim, which nobody reads; the filler's size. */
+std::size_t encher(int fd)
+{
+    const int modo = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, modo | O_NONBLOCK);
+    const std::string enchimento(4096, 'x');
+    std::size_t cheio = 0;
+    for (ssize_t n; (n = write(fd, enchimento.data(), enchimento.size())) > 0;)
+        cheio += (std::size_t)n;
+    fcntl(fd, F_SETFL, modo);
+    return cheio;
+}
+
+std::string lerTudoSemEsperar(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::string lido;
+    char bytes[4096];
+    for (ssize_t n; (n = read(fd, bytes, sizeof bytes)) > 0;)
+        lido.append(bytes, (std::size_t)n);
+    return lido;
 }
 
 /*
  * The same on real descriptors: standard output a full device, standard
- * error a non-blocking pipe already full, which nobody reads.  The run ends
- * at once with status 1, and the library sees no wait on either.
+ * error a pipe already full that nobody reads, blocking or not, or a
+ * terminal whose output is stopped (Ctrl-S).  The run ends at once with
+ * status 1, nothing reaches standard error, and the library sees no wait.
  */
-TEST(Falhas, ErroNumTuboCheioNaoBloqueante)
+TEST(Falhas, ErroQueNaoPodeEsperar)
 {
-    int tubo[2];
-    ASSERT_EQ(pipe2(tubo, O_CLOEXEC | O_NONBLOCK), 0);
-    const std::string enchimento(4096, 'x');
-    std::size_t cheio = 0;
-    for (ssize_t n; (n = write(tubo[1], enchimento.data(), enchimento.size())) > 0;)
-        cheio += (std::size_t)n;
-    ASSERT_EQ(errno, EAGAIN);
-    Corrida c;
-    c.entrada = "5 9\n";
-    c.para = CHEIA;
-    c.erros = tubo[1];
-    c.limite = 10;
-    c.arranque.preload = {BRELVINA_FALHAS};
-    c.arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=registo"};
-    Resultado r = testes::correr(c);
-    close(tubo[1]);
-    EXPECT_EQ(r.estado, 1);
-    EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
-    EXPECT_EQ(r.registo.find("wait"), std::string::npos) << r.registo;
-    std::string noTubo;
-    char bytes[4096];
-    for (ssize_t n; (n = read(tubo[0], bytes, sizeof bytes)) > 0;)
-        noTubo.append(bytes, (std::size_t)n);
-    close(tubo[0]);
-    EXPECT_EQ(noTubo, repetir("x", cheio)) << "only the filler: the line was dropped";
+    const ErroQueNaoAceita casos[] = {
+        {"non-blocking pipe", 1, 0},
+        {"blocking pipe", 0, 0},
+        {"stopped terminal", 0, 1},
+    };
+    for (const ErroQueNaoAceita &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        int leitura = -1, escrita = -1;
+        std::size_t cheio = 0;
+        if (caso.terminal) {
+            ASSERT_EQ(openpty(&leitura, &escrita, nullptr, nullptr, nullptr), 0);
+            fcntl(leitura, F_SETFD, FD_CLOEXEC);
+            fcntl(escrita, F_SETFD, FD_CLOEXEC);
+            ASSERT_EQ(tcflow(escrita, TCOOFF), 0);
+        } else {
+            int tubo[2];
+            ASSERT_EQ(pipe2(tubo, O_CLOEXEC | (caso.naoBloqueante ? O_NONBLOCK : 0)), 0);
+            leitura = tubo[0];
+            escrita = tubo[1];
+            cheio = encher(escrita);
+            ASSERT_GT(cheio, 0u);
+        }
+        Corrida c;
+        c.entrada = "5 9\n";
+        c.para = CHEIA;
+        c.erros = escrita;
+        c.limite = 10;
+        c.arranque.preload = {BRELVINA_FALHAS};
+        c.arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=registo"};
+        Resultado r = testes::correr(c);
+        if (caso.terminal)
+            tcflow(escrita, TCOON);
+        close(escrita);
+        EXPECT_EQ(r.estado, 1) << "-1: the run waited until its limit";
+        EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+        EXPECT_EQ(r.registo.find("wait"), std::string::npos) << r.registo;
+        EXPECT_EQ(lerTudoSemEsperar(leitura), repetir("x", cheio))
+            << "only the filler: the line was dropped";
+        close(leitura);
+    }
 }
 
 /* A schedule longer than the library holds is refused, not cut short. */
