@@ -102,7 +102,9 @@ static int lerLayout(Nivel &nivel)
     if (lerPalavra(layout, (int)sizeof layout, comprimento) == FIM)
         return 0;
     if (comprimento > MAX_SALAS) {
-        escrever("Erro: O layout deve ter no maximo 99 salas.\n");
+        escrever("Erro: O layout deve ter no maximo ");
+        escreverNumero(MAX_SALAS);
+        escrever(" salas.\n");
         return 0;
     }
     std::memcpy(nivel.salas, layout, (std::size_t)comprimento + 1);
@@ -169,8 +171,8 @@ static void cortarFimDeLinha(char *salas)
 }
 
 /*
- * Reads the file's next line into a level: at most 99 bytes, up to and
- * including a line feed.  At the end of the file the level keeps what it
+ * Reads the file's next line into a level: at most MAX_SALAS bytes, up to
+ * and including a line feed.  At the end of the file the level keeps what it
  * had; either way its treasures are counted anew.
  */
 static void lerLinha(std::FILE *file, Nivel &nivel)
@@ -387,9 +389,14 @@ void jogarBrelvina()
         escrever("Erro: Os niveis ainda nao foram configurados.\n");
         return;
     }
-    Jogo jogo = {{brelvina.nivel1, brelvina.nivel2}, 1, 1, -1, 0, 0};
-    jogo.totalTesouros = brelvina.nivel1.tesouros + brelvina.nivel2.tesouros;
+    Jogo jogo;
+    jogo.niveis[0] = brelvina.nivel1;
+    jogo.niveis[1] = brelvina.nivel2;
+    jogo.jogoAtivo = 1;
+    jogo.nivelAtual = 1;
     jogo.posicaoAtual = ultimaSala(jogo.niveis[0], SALA_ENTRADA);
+    jogo.tesourosColetados = 0;
+    jogo.totalTesouros = brelvina.nivel1.tesouros + brelvina.nivel2.tesouros;
     if (jogo.posicaoAtual == -1) {
         escrever("Erro: Nao foi poss\xEDvel encontrar a posi\xE7\xE3o inicial (E).\n");
         return;
