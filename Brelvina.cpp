@@ -22,8 +22,6 @@
 
 Brelvina brelvina;
 
-void reiniciarBrelvina() { brelvina = Brelvina(); }
-
 /* Sets a level's treasure count from its layout as it now stands. */
 static void recontarTesouros(Nivel &nivel)
 {

@@ -41,9 +41,6 @@ struct Brelvina {
 /* The one game record; it starts all zero: empty levels, not configured. */
 extern Brelvina brelvina;
 
-/* Puts the record back as it is at program start (tests and the fuzzer). */
-void reiniciarBrelvina();
-
 /* ---------------------------------------------------------------------------
  * The game module's operations, in the order the source defines them
  * ------------------------------------------------------------------------- */

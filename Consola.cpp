@@ -282,7 +282,7 @@ static void escreverTudo(const char *bytes, std::size_t tamanho)
 }
 
 /* Writes out the buffered output so that it can be seen. */
-void descarregarSaida()
+static void descarregarSaida()
 {
     if (saidaPendente.usados == 0)
         return;
@@ -290,7 +290,8 @@ void descarregarSaida()
     saidaPendente.usados = 0;
 }
 
-int saidaFalhou() { return consola.erroEscrita != 0; }
+/* 1 once the output could not be written: nothing said now can be seen. */
+static int saidaFalhou() { return consola.erroEscrita != 0; }
 
 int podeEsperar()
 {
@@ -373,8 +374,7 @@ static void encherEntrada()
 /* The next input byte once the buffer is empty: it reads more, or ends. */
 FORA_DE_LINHA static int espreitarAlemDoBuffer()
 {
-    if (!consola.semMaisEntrada)
-        encherEntrada();
+    encherEntrada();
     if (consola.inicio == consola.fim)
         return FIM;
     return (unsigned char)consola.bytes[consola.inicio];

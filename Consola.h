@@ -32,10 +32,6 @@ void usarConsolaPadrao();
  * a run failed on a third, afresh.
  */
 void ligarConsola(int entrada, int saida, int erros);
-/* Writes out whatever output is still buffered. */
-void descarregarSaida();
-/* 1 once the output could not be written: nothing said now can be seen. */
-int saidaFalhou();
 /*
  * The console's part before the game does something that may wait outside
  * it (opening a FIFO, say): what is buffered goes out, so the player sees

@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     AgendasLidas agendas;
     std::string todo(reinterpret_cast<const char *>(dados), tamanho);
     prepararEntrada(prepararPasta(separarAgendas(todo, agendas)));
-    reiniciarBrelvina();
+    brelvina = Brelvina();
     ligarConsola(fileno(entrada), saida, erros);
     if (!falhasArmar(fileno(entrada), saida, erros,
                      {agendas.leituras.c_str(), agendas.escritas.c_str(), agendas.esperas.c_str(),

@@ -27,11 +27,14 @@ using namespace testes;
 
 namespace {
 
+/* The record as it is at program start. */
+void recomecar() { brelvina = Brelvina(); }
+
 class Modulo : public NaConsola {
 protected:
     void SetUp() override
     {
-        reiniciarBrelvina();
+        recomecar();
         NaConsola::SetUp();
     }
 };
@@ -87,7 +90,7 @@ TEST_F(Modulo, MarcaDeConfiguradoSegueONivel2)
         {{2, "ETG", 1}, {2, "ETGE", 0}, {2, "ETG", 1}, {1, "E", 1}},
     };
     for (const std::vector<Passo> &sequencia : sequencias) {
-        reiniciarBrelvina();
+        recomecar();
         for (const Passo &passo : sequencia) {
             SCOPED_TRACE(passo.layout);
             digitar(passo.layout);
@@ -189,7 +192,7 @@ TEST_F(NaPastaNova, OQueAsDuasLeiturasDao)
     };
     for (const CasoFicheiro &caso : casos) {
         SCOPED_TRACE(caso.nome);
-        reiniciarBrelvina();
+        recomecar();
         definir(brelvina.nivel1, "..T", 1);
         definir(brelvina.nivel2, "..G", 7);
         brelvina.isConfig = 1;

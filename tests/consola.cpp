@@ -81,10 +81,9 @@ TEST_F(NaConsola, SaidaQueFalhaParaAEntrada)
     entrada.definir("um dois tres");
     ligarConsola(entrada.fd(), cheio, erros.fd());
     EXPECT_EQ(proximaPalavra(), "um");
-    EXPECT_EQ(saidaFalhou(), 0);
+    EXPECT_EQ(podeEsperar(), 1);
     escrever("pergunta? ");
-    descarregarSaida();
-    EXPECT_EQ(saidaFalhou(), 1);
+    EXPECT_EQ(podeEsperar(), 0);
     EXPECT_EQ(proximaPalavra(), "<fim>");
     EXPECT_EQ(fecharConsola(), 1);
     EXPECT_EQ(erros.conteudo(), ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n");

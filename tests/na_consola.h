@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
- * The console in-process, tied to scratch files: what the player types is
- * put in one, and what the game writes, and says on its error descriptor,
- * is read back from two others.  For the tests that look at the console's
+ * The console in-process, tied to three scratch files: what the player
+ * types is put in one, and what the game writes, and says on its error
+ * descriptor, is read back from the other two.  For the tests that look at the console's
  * buffers and descriptors, or at the game record, which no run can show.
  */
 #ifndef BRELVINA_TESTES_NA_CONSOLA_H
@@ -49,7 +49,7 @@ private:
     std::FILE *ficheiro;
 };
 
-/* A case with the console tied to two scratch files, input and output. */
+/* A case with the console tied to scratch files: input, output and errors. */
 class NaConsola : public ::testing::Test {
 protected:
     Descritor entrada;
@@ -70,7 +70,7 @@ protected:
     /* What has been written since the last look. */
     std::string escrito()
     {
-        descarregarSaida();
+        podeEsperar(); /* writes out what is buffered */
         std::string texto = saida.conteudo();
         saida.definir("");
         return texto;
