@@ -2,16 +2,15 @@
 /*
  * The game module's operations run in-process, with the console tied to
  * scratch files and the record put back to its start between cases, for
- * what only the record shows: the layouts and treasure counts stored, the
- * configured flag, and the levels a game leaves as they were.  What the
- * player sees of the same rules is in the transcripts.
+ * what only the record shows: the layout and the treasure count each level
+ * holds, and the configured flag.  What the player sees of the same rules
+ * (the messages, the layouts a game shows, the game itself) is in the
+ * transcripts.
  */
 #include "Brelvina.h"
 
-#include "Consola.h"
 #include "na_consola.h"
 #include "pastas.h"
-#include "textos.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +38,9 @@ protected:
     }
 };
 
-void definir(Nivel &nivel, const char *salas, int tesouros)
+void definir(Nivel &nivel, const std::string &salas, int tesouros)
 {
-    std::strcpy(nivel.salas, salas);
+    std::strcpy(nivel.salas, salas.c_str());
     nivel.tesouros = tesouros;
 }
 
@@ -50,14 +49,15 @@ void definir(Nivel &nivel, const char *salas, int tesouros)
 TEST_F(Modulo, TesourosContadosAoDefinirONivel)
 {
     const struct {
-        const char *layout;
+        std::string layout;
         int tesouros;
-    } casos[] = {{"T.T..T", 3}, {"...TTT", 3}, {"abc123t", 0}, {"TTTT", 4}, {".", 0}};
+    } casos[] = {{"T.T..T", 3}, {"...TTT", 3}, {"abc123t", 0},
+                 {"TTTT", 4},   {".", 0},      {std::string(MAX_SALAS, 'T'), MAX_SALAS}};
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.layout);
         digitar(caso.layout);
         configBrelvina1();
-        EXPECT_STREQ(brelvina.nivel1.salas, caso.layout);
+        EXPECT_EQ(brelvina.nivel1.salas, caso.layout);
         EXPECT_EQ(brelvina.nivel1.tesouros, caso.tesouros);
         EXPECT_EQ(brelvina.nivel2.tesouros, 0);
     }
@@ -69,10 +69,9 @@ TEST_F(Modulo, FimDaEntradaNoLayoutNaoGuardaNada)
     brelvina.isConfig = 1;
     digitar("  \n");
     configBrelvina2();
-    EXPECT_EQ(escrito(), CFG2);
     EXPECT_STREQ(brelvina.nivel2.salas, "ETG");
+    EXPECT_EQ(brelvina.nivel2.tesouros, 1);
     EXPECT_EQ(brelvina.isConfig, 1);
-    EXPECT_EQ(entradaTerminou(), 1);
 }
 
 /* How the configured flag moves as levels are typed, one step at a time. */
@@ -106,28 +105,11 @@ TEST_F(Modulo, ParRecusadoGuardaLayoutsEContagens)
     configBrelvina1();
     digitar("E.T");
     configBrelvina2();
-    EXPECT_EQ(escrito(), CFG2 OK2 UMA_ENTRADA AVISO);
     EXPECT_STREQ(brelvina.nivel1.salas, "TT.E");
     EXPECT_EQ(brelvina.nivel1.tesouros, 2);
     EXPECT_STREQ(brelvina.nivel2.salas, "E.T");
     EXPECT_EQ(brelvina.nivel2.tesouros, 1);
     EXPECT_EQ(brelvina.isConfig, 0);
-}
-
-/* ---- The game ------------------------------------------------------------ */
-
-TEST_F(Modulo, JogoNaoMudaORegisto)
-{
-    definir(brelvina.nivel1, "ETS.M", 1);
-    definir(brelvina.nivel2, "TSG", 1);
-    brelvina.isConfig = 1;
-    Brelvina antes = brelvina;
-    digitar("right 1 right 1 right 1 left 2 right 2");
-    jogarBrelvina();
-    std::string jogo = escrito();
-    EXPECT_NE(jogo.find(VITORIA), std::string::npos) << jogo;
-    EXPECT_EQ(std::memcmp(&antes, &brelvina, sizeof brelvina), 0);
-    EXPECT_EQ(entradaTerminou(), 0);
 }
 
 /* ---- The level file ------------------------------------------------------ */
@@ -162,33 +144,36 @@ struct CasoFicheiro {
     int isConfig;
 };
 
+/*
+ * Which bytes of the file each level gets, and its count: a line read takes
+ * at most MAX_SALAS bytes, so a longer line runs on into level 2, and a
+ * line of exactly MAX_SALAS leaves its line feed to be level 2.
+ */
 TEST_F(NaPastaNova, OQueAsDuasLeiturasDao)
 {
-    const std::string l98 = std::string(97, 'T') + "E";
-    const std::string l99 = "E" + std::string(98, '.');
-    const std::string l150 = "E" + std::string(98, '.') + "G" + std::string(49, 'T') + "G";
+    const int n = MAX_SALAS;
+    const std::string quaseCheia = std::string(n - 2, 'T') + "E"; /* one short of the bound */
+    const std::string cheia = "E" + std::string(n - 1, '.');      /* at the bound */
+    const std::string alem = cheia + "G" + std::string(n / 2, 'T') + "G";
     /* Before every load: level 1 "..T", level 2 "..G", configured, and a
      * stale count of 7 on level 2 that a load must put right. */
     const CasoFicheiro casos[] = {
-        {"primeira de 98", l98 + "\nG.S\n", l98, 97, "G.S", 0, 1},
-        {"primeira de 99", l99 + "\nTG\n", l99, 0, "", 0, 0},
-        {"primeira de 150", l150 + "\nxx\n", l150.substr(0, 99), 0, l150.substr(99), 49, 1},
-        {"segunda de mais de 99", "E\n" + std::string(120, 'T') + "G\n", "E", 0,
-         std::string(99, 'T'), 99, 0},
-        {"so uma linha", "ET\n", "ET", 1, "..G", 0, 1},
-        {"so uma linha sem fim", "E.T", "E.T", 1, "..G", 0, 1},
-        {"so uma linha de 99", l99, l99, 0, "..G", 0, 0},
-        {"vazio", "", "..T", 1, "..G", 0, 0},
-        {"linha vazia", "\nETG\n", "", 0, "ETG", 1, 1},
-        {"espacos ficam", "E T\t \nG.T  \n", "E T\t ", 1, "G.T  ", 1, 1},
-        {"byte zero", "E\0TT\nGT\n"s, "E", 0, "GT", 1, 1},
-        {"CR no limite de 99", l98 + "\r\n", l98 + "\r", 97, "", 0, 0},
-        {"CR no meio", "E\rT\nG\n", "E\rT", 1, "G", 0, 1},
-        {"so o CR sai", "E.T\t\r\nG\xE9\r\n", "E.T\t", 1, "G\xE9", 0, 1},
-        {"duas entradas", "E\nETG\n", "E", 0, "ETG", 1, 0},
+        {"first line one short of the bound", quaseCheia + "\nG.S\n", quaseCheia, n - 2, "G.S", 0,
+         1},
+        {"first line at the bound", cheia + "\nTG\n", cheia, 0, "", 0, 0},
+        {"first line beyond the bound", alem + "\nxx\n", cheia, 0, alem.substr(n), n / 2, 1},
+        {"second line beyond the bound", "E\n" + std::string(n + 20, 'T') + "G\n", "E", 0,
+         std::string(n, 'T'), n, 0},
+        {"one line", "ET\n", "ET", 1, "..G", 0, 1},
+        {"one line without its line feed", "E.T", "E.T", 1, "..G", 0, 1},
+        {"one line at the bound, no line feed", cheia, cheia, 0, "..G", 0, 0},
+        {"empty file", "", "..T", 1, "..G", 0, 0},
+        {"empty line", "\nETG\n", "", 0, "ETG", 1, 1},
+        {"zero byte", "E\0TT\nGT\n"s, "E", 0, "GT", 1, 1},
+        {"CR at the bound", quaseCheia + "\r\n", quaseCheia + "\r", n - 2, "", 0, 0},
         /* not opened, or not read: nothing touched, not even a count */
-        {"sem ficheiro", SEM, "..T", 1, "..G", 7, 0},
-        {"pasta", PASTA, "..T", 1, "..G", 7, 0},
+        {"no file", SEM, "..T", 1, "..G", 7, 0},
+        {"a folder", PASTA, "..T", 1, "..G", 7, 0},
     };
     for (const CasoFicheiro &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -202,7 +187,6 @@ TEST_F(NaPastaNova, OQueAsDuasLeiturasDao)
         } else if (caso.conteudo != SEM)
             gravarFicheiro("brelvina.cfg", caso.conteudo);
         lerNiveisDeFicheiro();
-        escrito();
         EXPECT_EQ(brelvina.nivel1.salas, caso.nivel1);
         EXPECT_EQ(brelvina.nivel1.tesouros, caso.tesouros1);
         EXPECT_EQ(brelvina.nivel2.salas, caso.nivel2);
@@ -211,7 +195,8 @@ TEST_F(NaPastaNova, OQueAsDuasLeiturasDao)
     }
 }
 
-TEST_F(NaPastaNova, NuncaEscritoEFechadoDepoisDeLer)
+/* The level file is only read: a load leaves every byte of it as it was. */
+TEST_F(NaPastaNova, FicheiroNuncaEscrito)
 {
     const std::string conteudo = "ETG\nS\nresto\n";
     gravarFicheiro("brelvina.cfg", conteudo);

@@ -2,9 +2,9 @@
 /*
  * The console in-process, on real descriptors: scratch files, pipes and a
  * device that is always full.  Only what no run of the game can show is
- * here: its buffers, and what it does with one descriptor.  How input is
- * tokenised is what the player sees, in the transcripts; what a whole run
- * does with failing calls is in the sweep (varrimento.cpp).
+ * here: its buffers, and what it does with one descriptor.  How the player's
+ * words are taken is what the player sees, in the transcripts; input split
+ * across reads and every failing call are in the sweep (varrimento.cpp).
  */
 #include "na_consola.h"
 #include "textos.h"
@@ -14,13 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 using namespace std::string_literals;
 using namespace testes;
@@ -86,41 +83,8 @@ TEST_F(NaConsola, SaidaQueFalhaParaAEntrada)
     EXPECT_EQ(podeEsperar(), 0);
     EXPECT_EQ(proximaPalavra(), "<fim>");
     EXPECT_EQ(fecharConsola(), 1);
-    EXPECT_EQ(erros.conteudo(), ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(erros.conteudo(), T_ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n");
     close(cheio);
-}
-
-TEST_F(NaConsola, EntradaAosBocadosLidaComoInteira)
-{
-    /* a pipe that carries the input one byte per write gives the same words
-     * as the whole file; the writer gives up if nothing reads any more */
-    std::string sessao;
-    for (int i = 0; i < 2000; i++)
-        sessao += "right " + std::to_string(i) + (i % 7 ? " " : "\n\t ");
-    sessao += std::string(70000, ' ') + "rightrightright ultima";
-    digitar(sessao);
-    std::vector<std::string> inteiras;
-    for (std::string p = proximaPalavra(); p != "<fim>"; p = proximaPalavra())
-        inteiras.push_back(p);
-    ASSERT_EQ(inteiras.size(), 4002u);
-
-    std::signal(SIGPIPE, SIG_IGN);
-    int tubo[2];
-    ASSERT_EQ(pipe(tubo), 0);
-    std::thread escritor([&] {
-        for (char c : sessao)
-            if (write(tubo[1], &c, 1) != 1)
-                break;
-        close(tubo[1]);
-    });
-    ligarConsola(tubo[0], saida.fd(), erros.fd());
-    std::vector<std::string> aosBocados;
-    for (std::string p = proximaPalavra(); p != "<fim>" && aosBocados.size() < inteiras.size();
-         p = proximaPalavra())
-        aosBocados.push_back(p);
-    close(tubo[0]);
-    escritor.join();
-    EXPECT_EQ(aosBocados, inteiras);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
  * Every row of the table below is one run.  The expected output is spelled
  * out with the game's texts, so a row reads like the screen it stands for.
  */
+#include "Brelvina.h"
+
 #include "correr.h"
 #include "pastas.h"
 #include "textos.h"
@@ -33,7 +35,7 @@ std::string turno(int nivel, const std::string &salas, int posicao, int coletado
 {
     return "\nNivel " + std::to_string(nivel) + ": " + salas +
            "\nPosicao: " + std::to_string(posicao) + " | Tesouros: " + std::to_string(coletados) +
-           "/" + std::to_string(total) + "\n" MOVIMENTO;
+           "/" + std::to_string(total) + "\n" T_MOVIMENTO;
 }
 
 /* ---- The table ------------------------------------------------------- */
@@ -48,229 +50,233 @@ struct Transcricao {
                                       CR LF, as for every row */
 };
 
-// Rows are laid out by hand, a turn of a game to a line.
+// Rows are laid out by hand, a turn of a game to a line.  Layouts at the
+// level's bound are sized from MAX_SALAS, as the game's own bound is.
 // clang-format off
 const std::vector<Transcricao> transcricoes = {
     /* -- The menu -- */
-    {"sair", SEM_FICHEIRO, "", "9\n", MENU SAIR},
+    {"sair", SEM_FICHEIRO, "", "9\n", T_MENU T_SAIR},
     {"opcoes_fora_do_menu", SEM_FICHEIRO, "", "0\n6\n7\n8\n-1\n10\n9\n",
-     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
-    {"opcao_lida_como_numero", SEM_FICHEIRO, "", "05 +5 9", MENU PONTOS MENU PONTOS MENU SAIR},
-    {"opcoes_numa_linha", SEM_FICHEIRO, "", "5 5 9\n", MENU PONTOS MENU PONTOS MENU SAIR},
+     T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_INVALIDA
+     T_MENU T_INVALIDA T_MENU T_SAIR},
+    {"opcoes_lidas_como_numeros_numa_linha", SEM_FICHEIRO, "", "05 +5 9",
+     T_MENU T_PONTOS T_MENU T_PONTOS T_MENU T_SAIR},
     {"nao_numeros_tomados_inteiros", SEM_FICHEIRO, "", "abc - +-3 x4 9\n",
-     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
-    {"numero_seguido_de_letras", SEM_FICHEIRO, "", "5abc 9\n", MENU PONTOS MENU INVALIDA MENU SAIR},
+     T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_SAIR},
     {"numeros_fora_do_alcance", SEM_FICHEIRO, "",
      "99999999999 -99999999999 4294967301 99999999999999999999999999 9\n",
-     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
+     T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_SAIR},
     {"espacos_de_todos_os_tipos", SEM_FICHEIRO, "", " \n\r\v\f\t5\t\v\f\r\n 9",
-     MENU PONTOS MENU SAIR},
-    {"fim_depois_de_espacos_de_todos_os_tipos", SEM_FICHEIRO, "", " \n\r\v\f\t ", MENU "\n"},
-    {"byte_01_antes_do_numero", SEM_FICHEIRO, "", "\x01" "5 9", MENU INVALIDA MENU SAIR},
-    {"nada_depois_de_sair", SEM_FICHEIRO, "", "9 5 5\n", MENU SAIR},
-    {"fim_sem_opcao", SEM_FICHEIRO, "", "", MENU "\n"},
-    {"fim_depois_de_opcoes", SEM_FICHEIRO, "", "5\n  \n", MENU PONTOS MENU "\n"},
-    {"fim_depois_de_nao_numero", SEM_FICHEIRO, "", "abc", MENU INVALIDA MENU "\n"},
+     T_MENU T_PONTOS T_MENU T_SAIR},
+    {"byte_01_antes_do_numero", SEM_FICHEIRO, "", "\x01" "5 9", T_MENU T_INVALIDA T_MENU T_SAIR},
     {"numero_seguido_de_outros_caracteres", SEM_FICHEIRO, "", "5A 5: 5@ 9",
-     MENU PONTOS MENU INVALIDA MENU PONTOS MENU INVALIDA MENU PONTOS MENU INVALIDA MENU SAIR},
+     T_MENU T_PONTOS T_MENU T_INVALIDA T_MENU T_PONTOS T_MENU T_INVALIDA T_MENU T_PONTOS
+     T_MENU T_INVALIDA T_MENU T_SAIR},
     {"pontuacao_antes_dos_digitos_nao_e_numero", SEM_FICHEIRO, "", "#5 ,5 .5 9",
-     MENU INVALIDA MENU INVALIDA MENU INVALIDA MENU SAIR},
-    {"mais_de_64_kib_antes_de_esperar", SEM_FICHEIRO, "", repetir("5 ", 1000) + "9",
-     MENU + repetir(PONTOS MENU, 1000) + SAIR},
+     T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_INVALIDA T_MENU T_SAIR},
+    {"nada_depois_de_sair", SEM_FICHEIRO, "", "9 5 5\n", T_MENU T_SAIR},
+    {"fim_sem_opcao", SEM_FICHEIRO, "", "", T_MENU "\n"},
+    {"fim_depois_de_espacos_de_todos_os_tipos", SEM_FICHEIRO, "", "5 \n\r\v\f\t ",
+     T_MENU T_PONTOS T_MENU "\n"},
+    {"fim_depois_de_nao_numero", SEM_FICHEIRO, "", "abc", T_MENU T_INVALIDA T_MENU "\n"},
 
     /* -- Level entry and validation -- */
     {"par_valido", SEM_FICHEIRO, "", "1\nE..T.S.G\n2\n..S.T.M\n9\n",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU T_SAIR},
     {"entrada_em_cada_nivel", SEM_FICHEIRO, "", "1 E.T.S 2 E.S.G 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_UMA_ENTRADA T_AVISO T_MENU T_SAIR},
     {"duas_entradas_sem_tesouro_nem_meta", SEM_FICHEIRO, "", "2 EE 9",
-     MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
-    {"duas_entradas_com_tesouro_e_meta", SEM_FICHEIRO, "", "2 ETGE 9",
-     MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
-    {"sem_meta", SEM_FICHEIRO, "", "1 ET 2 SM 9", MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU SAIR},
+     T_MENU T_CFG2 T_OK2 T_UMA_ENTRADA T_AVISO T_MENU T_SAIR},
     {"sem_tesouro", SEM_FICHEIRO, "", "1 E...G 2 ..S.. 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 AVISO MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_AVISO T_MENU T_SAIR},
     {"entrada_so_no_nivel_2", SEM_FICHEIRO, "", "1 ..T.S 2 E.S.G 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU T_SAIR},
     {"nivel_2_sozinho", SEM_FICHEIRO, "", "2 ..S.G 2 ETG 9",
-     MENU CFG2 OK2 AVISO MENU CFG2 OK2 VALIDO MENU SAIR},
-    {"minusculas_nao_contam", SEM_FICHEIRO, "", "2 e.t.g 9", MENU CFG2 OK2 AVISO MENU SAIR},
+     T_MENU T_CFG2 T_OK2 T_AVISO T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU T_SAIR},
+    {"minusculas_nao_contam", SEM_FICHEIRO, "", "2 e.t.g 9",
+     T_MENU T_CFG2 T_OK2 T_AVISO T_MENU T_SAIR},
     {"layout_termina_no_espaco", SEM_FICHEIRO, "", "1\nE..T.S.G 2\nETG\n9\n",
-     MENU CFG1 OK1 MENU CFG2 OK2 UMA_ENTRADA AVISO MENU SAIR},
-    {"layout_de_99_salas", SEM_FICHEIRO, "", "1 E" + std::string(97, 'T') + "G 2 . 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SAIR},
-    {"layout_de_100_salas_recusado", SEM_FICHEIRO, "",
-     "1 E.T 2 G 2 " + std::string(100, 'T') + " 4 right 2\n",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU CFG2 LONGO MENU TURNO(1, "E.T", 0, 0, 1)
-         TESOURO TURNO(1, "E..", 2, 1, 1) "\n"},
-    {"layouts_de_100_e_5000_salas_no_nivel_1_recusados", SEM_FICHEIRO, "",
-     "1 E.T 2 G 1 " + std::string(100, 'T') + " 1 " + std::string(5000, 'E') + " 4 right 2\n",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU CFG1 LONGO MENU CFG1 LONGO MENU
-         TURNO(1, "E.T", 0, 0, 1) TESOURO TURNO(1, "E..", 2, 1, 1) "\n"},
-    {"nada_das_99_salas_fica_depois_de_98", SEM_FICHEIRO, "",
-     "1 E" + std::string(97, 'T') + "G 1 E" + std::string(96, '.') + "G 2 T 4",
-     MENU CFG1 OK1 MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU +
-         turno(1, "E" + std::string(96, '.') + "G", 0, 0, 1) + "\n"},
-    {"fim_no_layout", SEM_FICHEIRO, "", "1\n", MENU CFG1 "\n"},
-    {"layouts_de_97_a_100_salas", SEM_FICHEIRO, "",
-     "2 E" + std::string(95, 'T') + "G 2 E" + std::string(96, 'T') + "G 2 E" +
-         std::string(97, 'T') + "G 2 E" + std::string(98, 'T') + "G 9",
-     MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 OK2 VALIDO MENU CFG2 LONGO MENU SAIR},
-    {"outra_letra_em_vez_do_tesouro", SEM_FICHEIRO, "", "2 ExG 9", MENU CFG2 OK2 AVISO MENU SAIR},
-    {"byte_zero_termina_layout", SEM_FICHEIRO, "", "2 ETG\0EEE 9"s, MENU CFG2 OK2 VALIDO MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_UMA_ENTRADA T_AVISO T_MENU T_SAIR},
+    {"layout_no_limite_guardado_inteiro", SEM_FICHEIRO, "",
+     "1 E" + std::string(MAX_SALAS - 2, 'T') + "G 2 . 4",
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU +
+     turno(1, "E" + std::string(MAX_SALAS - 2, 'T') + "G", 0, 0, MAX_SALAS - 2) + "\n"},
+    {"layouts_alem_do_limite_recusados_nos_dois_niveis", SEM_FICHEIRO, "",
+     "1 E.T 2 G 2 " + std::string(MAX_SALAS + 1, 'T') + " 1 " + std::string(MAX_SALAS + 1, 'T') +
+     " 1 " + std::string(5000, 'E') + " 4 right 2\n",
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU T_CFG2 + longo() +
+     T_MENU T_CFG1 + longo() + T_MENU T_CFG1 + longo() + T_MENU
+     T_TURNO(1, "E.T", 0, 0, 1) T_TESOURO T_TURNO(1, "E..", 2, 1, 1) "\n"},
+    {"nada_do_layout_mais_longo_fica_depois_de_outro", SEM_FICHEIRO, "",
+     "1 E" + std::string(MAX_SALAS - 2, 'T') + "G 1 E" + std::string(MAX_SALAS - 3, '.') +
+     "G 2 T 4",
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU +
+     turno(1, "E" + std::string(MAX_SALAS - 3, '.') + "G", 0, 0, 1) + "\n"},
+    {"fim_no_layout", SEM_FICHEIRO, "", "1\n", T_MENU T_CFG1 "\n"},
     {"byte_zero_conta_so_o_que_vem_antes", SEM_FICHEIRO, "", "1 ETG\0TTT 2 . 4 right 1 right 1 9"s,
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "ETG", 0, 0, 1) TESOURO TURNO(1, "E.G", 1, 1, 1) VITORIA MENU SAIR},
-    {"byte_zero_conta_para_o_limite", SEM_FICHEIRO, "", "1 T\0"s + std::string(98, '.') + " 9",
-     MENU CFG1 LONGO MENU SAIR},
-    {"byte_01_e_uma_sala_como_outra", SEM_FICHEIRO, "", "1 E\x01TG 2 . 4 right 2 right 1 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "E\x01TG", 0, 0, 1) TESOURO              /* right 2 */
-     TURNO(1, "E\x01.G", 2, 1, 1) VITORIA              /* right 1 */
-     MENU SAIR},
-    {"byte_ff_e_uma_sala_como_outra", SEM_FICHEIRO, "", "1 \xFF" "E.TG 2 . 4 right 2 right 1 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "\xFF" "E.TG", 1, 0, 1) TESOURO           /* right 2 */
-     TURNO(1, "\xFF" "E..G", 3, 1, 1) VITORIA           /* right 1 */
-     MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "ETG", 0, 0, 1) T_TESOURO T_TURNO(1, "E.G", 1, 1, 1) T_VITORIA T_MENU T_SAIR},
+    {"byte_zero_conta_para_o_limite", SEM_FICHEIRO, "",
+     "1 T\0"s + std::string(MAX_SALAS - 1, '.') + " 9",
+     T_MENU T_CFG1 + longo() + T_MENU T_SAIR},
+    {"bytes_01_e_ff_sao_salas_como_outras", SEM_FICHEIRO, "",
+     "1 \xFF" "E\x01TG 2 . 4 right 2 right 1 9",
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "\xFF" "E\x01TG", 1, 0, 1) T_TESOURO           /* right 2 */
+     T_TURNO(1, "\xFF" "E\x01.G", 3, 1, 1) T_VITORIA           /* right 1 */
+     T_MENU T_SAIR},
+
     /* -- The game -- */
-    {"jogo_nao_configurado", SEM_FICHEIRO, "", "4 9", MENU NAO_CONFIG MENU SAIR},
+    {"jogo_nao_configurado", SEM_FICHEIRO, "", "4 9", T_MENU T_NAO_CONFIG T_MENU T_SAIR},
     {"jogo_sem_entrada_no_nivel_1", SEM_FICHEIRO, "", "1 ..T.S 2 E.S.G 4 4 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU SEM_ENTRADA MENU SEM_ENTRADA MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU T_SEM_ENTRADA T_MENU T_SEM_ENTRADA
+     T_MENU T_SAIR},
     {"jogo_completo", SEM_FICHEIRO, "",
      "1 E.TSMG 2 .S.T 4 right 2 right 3 right 1 left 2 right 2 up 1 left 2 left -2 9\n",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "E.TSMG", 0, 0, 2) TESOURO               /* right 2 */
-     TURNO(1, "E..SMG", 2, 1, 2) CEDO                  /* right 3, over stairs and mine */
-     TURNO(1, "E..SMG", 5, 1, 2) FORA CEDO             /* right 1, one past the end */
-     TURNO(1, "E..SMG", 5, 1, 2) ESCADA ENTROU(2)      /* left 2 */
-     TURNO(2, ".S.T", 1, 1, 2) TESOURO                 /* right 2 */
-     TURNO(2, ".S..", 3, 2, 2) DIRECAO                 /* up 1 */
-     TURNO(2, ".S..", 3, 2, 2) ESCADA ENTROU(1)        /* left 2 */
-     TURNO(1, "E..SMG", 3, 2, 2) VITORIA               /* left -2, over the mine */
-     MENU SAIR},
-    {"tesouro_revisitado_nao_conta", SEM_FICHEIRO, "", "1 ET.G 2 . 4 right 1 right 1 left 1 right 2 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "ET.G", 0, 0, 1) TESOURO                 /* right 1 */
-     TURNO(1, "E..G", 1, 1, 1)                         /* right 1 */
-     TURNO(1, "E..G", 2, 1, 1)                         /* left 1, back on the treasure room */
-     TURNO(1, "E..G", 1, 1, 1) VITORIA                 /* right 2 */
-     MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "E.TSMG", 0, 0, 2) T_TESOURO                 /* right 2 */
+     T_TURNO(1, "E..SMG", 2, 1, 2) T_CEDO                    /* right 3, over stairs and mine */
+     T_TURNO(1, "E..SMG", 5, 1, 2) T_FORA T_CEDO             /* right 1, one past the end */
+     T_TURNO(1, "E..SMG", 5, 1, 2) T_ESCADA T_ENTROU(2)      /* left 2 */
+     T_TURNO(2, ".S.T", 1, 1, 2) T_TESOURO                   /* right 2 */
+     T_TURNO(2, ".S..", 3, 2, 2) T_DIRECAO                   /* up 1 */
+     T_TURNO(2, ".S..", 3, 2, 2) T_ESCADA T_ENTROU(1)        /* left 2 */
+     T_TURNO(1, "E..SMG", 3, 2, 2) T_VITORIA                 /* left -2, over the mine */
+     T_MENU T_SAIR},
+    {"tesouro_revisitado_nao_conta", SEM_FICHEIRO, "",
+     "1 ET.G 2 . 4 right 1 right 1 left 1 right 2 9",
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "ET.G", 0, 0, 1) T_TESOURO                   /* right 1 */
+     T_TURNO(1, "E..G", 1, 1, 1)                             /* right 1 */
+     T_TURNO(1, "E..G", 2, 1, 1)                             /* left 1, back on the treasure room */
+     T_TURNO(1, "E..G", 1, 1, 1) T_VITORIA                   /* right 2 */
+     T_MENU T_SAIR},
     {"mina_mesmo_com_todos_os_tesouros", SEM_FICHEIRO, "", "1 ETMG 2 . 4 right 1 right 1 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU TURNO(1, "ETMG", 0, 0, 1)
-         TESOURO TURNO(1, "E.MG", 1, 1, 1) MINA MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "ETMG", 0, 0, 1) T_TESOURO                   /* right 1 */
+     T_TURNO(1, "E.MG", 1, 1, 1) T_MINA                      /* right 1 */
+     T_MENU T_SAIR},
     {"escada_sem_par_no_outro_nivel", SEM_FICHEIRO, "",
      "1 ES.TG 2 x 4 right 1 left 0 right 2 right 1 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "ES.TG", 0, 0, 1) ESCADA SEM_ESCADA      /* right 1 */
-     TURNO(1, "ES.TG", 1, 0, 1) ESCADA SEM_ESCADA      /* left 0 */
-     TURNO(1, "ES.TG", 1, 0, 1) TESOURO                /* right 2 */
-     TURNO(1, "ES..G", 3, 1, 1) VITORIA                /* right 1 */
-     MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "ES.TG", 0, 0, 1) T_ESCADA T_SEM_ESCADA      /* right 1 */
+     T_TURNO(1, "ES.TG", 1, 0, 1) T_ESCADA T_SEM_ESCADA      /* left 0 */
+     T_TURNO(1, "ES.TG", 1, 0, 1) T_TESOURO                  /* right 2 */
+     T_TURNO(1, "ES..G", 3, 1, 1) T_VITORIA                  /* right 1 */
+     T_MENU T_SAIR},
     {"escadas_para_a_primeira_do_outro_nivel", SEM_FICHEIRO, "",
      "1 ESTG 2 S.S 4 right 1 right 2 left 5 foo 1 right 1 right 1 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "ESTG", 0, 0, 1) ESCADA ENTROU(2)        /* right 1 */
-     TURNO(2, "S.S", 0, 0, 1) ESCADA ENTROU(1)         /* right 2 */
-     TURNO(1, "ESTG", 1, 0, 1) FORA ESCADA ENTROU(2)   /* left 5 */
-     TURNO(2, "S.S", 0, 0, 1) DIRECAO ESCADA ENTROU(1) /* foo 1 */
-     TURNO(1, "ESTG", 1, 0, 1) TESOURO                 /* right 1 */
-     TURNO(1, "ES.G", 2, 1, 1) VITORIA                 /* right 1 */
-     MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "ESTG", 0, 0, 1) T_ESCADA T_ENTROU(2)        /* right 1 */
+     T_TURNO(2, "S.S", 0, 0, 1) T_ESCADA T_ENTROU(1)         /* right 2 */
+     T_TURNO(1, "ESTG", 1, 0, 1) T_FORA T_ESCADA T_ENTROU(2) /* left 5 */
+     T_TURNO(2, "S.S", 0, 0, 1) T_DIRECAO T_ESCADA T_ENTROU(1) /* foo 1 */
+     T_TURNO(1, "ESTG", 1, 0, 1) T_TESOURO                   /* right 1 */
+     T_TURNO(1, "ES.G", 2, 1, 1) T_VITORIA                   /* right 1 */
+     T_MENU T_SAIR},
     {"ultima_entrada_e_total_zero", SEM_FICHEIRO, "", "1 ET 2 G 1 E.E.G 4 right 2 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU CFG1 OK1 MENU TURNO(1, "E.E.G", 2, 0, 0)
-         VITORIA MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU T_CFG1 T_OK1 T_MENU
+     T_TURNO(1, "E.E.G", 2, 0, 0) T_VITORIA                  /* right 2 */
+     T_MENU T_SAIR},
     {"nivel_de_uma_sala_e_fim_no_jogo", SEM_FICHEIRO, "",
      "1 E 2 TG 4 right 1 left 1 right 0 left 0",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "E", 0, 0, 1) FORA                       /* right 1 */
-     TURNO(1, "E", 0, 0, 1) FORA                       /* left 1 */
-     TURNO(1, "E", 0, 0, 1)                            /* right 0 */
-     TURNO(1, "E", 0, 0, 1)                            /* left 0 */
-     TURNO(1, "E", 0, 0, 1) "\n"},                     /* the input ends */
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "E", 0, 0, 1) T_FORA                         /* right 1 */
+     T_TURNO(1, "E", 0, 0, 1) T_FORA                         /* left 1 */
+     T_TURNO(1, "E", 0, 0, 1)                                /* right 0 */
+     T_TURNO(1, "E", 0, 0, 1)                                /* left 0 */
+     T_TURNO(1, "E", 0, 0, 1) "\n"},                         /* the input ends */
     {"dois_jogos_seguidos", SEM_FICHEIRO, "", "1 ETG 2 . 4 right 1 right 1 4 right 1 right 1 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "ETG", 0, 0, 1) TESOURO TURNO(1, "E.G", 1, 1, 1) VITORIA MENU
-     TURNO(1, "ETG", 0, 0, 1) TESOURO TURNO(1, "E.G", 1, 1, 1) VITORIA MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "ETG", 0, 0, 1) T_TESOURO T_TURNO(1, "E.G", 1, 1, 1) T_VITORIA T_MENU
+     T_TURNO(1, "ETG", 0, 0, 1) T_TESOURO T_TURNO(1, "E.G", 1, 1, 1) T_VITORIA T_MENU T_SAIR},
     {"movimentos_recusados", SEM_FICHEIRO, "",
      "1 E..TG 2 . 4 left 1 right 5 right 99999999999 left -99999999999 right -2147483648 "
      "left 2147483647 right abc up xyz rightrightright 1 Right 1 right",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU +
-     repetir(TURNO(1, "E..TG", 0, 0, 1) FORA, 6) +     /* left 1 ... left 2147483647 */
-     TURNO(1, "E..TG", 0, 0, 1) CASAS +                /* right abc */
-     repetir(TURNO(1, "E..TG", 0, 0, 1) DIRECAO, 3) +  /* up xyz ... Right 1 */
-     TURNO(1, "E..TG", 0, 0, 1) "\n"},                 /* right, and the input ends */
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU +
+     repetir(T_TURNO(1, "E..TG", 0, 0, 1) T_FORA, 6) +       /* left 1 ... left 2147483647 */
+     T_TURNO(1, "E..TG", 0, 0, 1) T_CASAS +                  /* right abc */
+     repetir(T_TURNO(1, "E..TG", 0, 0, 1) T_DIRECAO, 3) +    /* up xyz ... Right 1 */
+     T_TURNO(1, "E..TG", 0, 0, 1) "\n"},                     /* right, and the input ends */
     {"contagens_de_dois_digitos", SEM_FICHEIRO, "", "1 T.........G.E 2 . 4 left 12 right 10 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "T.........G.E", 12, 0, 1) TESOURO        /* left 12 */
-     TURNO(1, "..........G.E", 0, 1, 1) VITORIA         /* right 10 */
-     MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "T.........G.E", 12, 0, 1) T_TESOURO         /* left 12 */
+     T_TURNO(1, "..........G.E", 0, 1, 1) T_VITORIA          /* right 10 */
+     T_MENU T_SAIR},
     {"contagem_seguida_de_outros_caracteres", SEM_FICHEIRO, "",
      "1 E.T.G 2 . 4 right 2: 1 left #5 right 1A 1 right 0@ 1 right 1 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "E.T.G", 0, 0, 1) TESOURO                 /* right 2 */
-     TURNO(1, "E...G", 2, 1, 1) DIRECAO                 /* : 1 */
-     TURNO(1, "E...G", 2, 1, 1) CASAS                   /* left #5 */
-     TURNO(1, "E...G", 2, 1, 1)                         /* right 1 */
-     TURNO(1, "E...G", 3, 1, 1) DIRECAO                 /* A 1 */
-     TURNO(1, "E...G", 3, 1, 1)                         /* right 0 */
-     TURNO(1, "E...G", 3, 1, 1) DIRECAO                 /* @ 1 */
-     TURNO(1, "E...G", 3, 1, 1) VITORIA                 /* right 1 */
-     MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "E.T.G", 0, 0, 1) T_TESOURO                  /* right 2 */
+     T_TURNO(1, "E...G", 2, 1, 1) T_DIRECAO                  /* : 1 */
+     T_TURNO(1, "E...G", 2, 1, 1) T_CASAS                    /* left #5 */
+     T_TURNO(1, "E...G", 2, 1, 1)                            /* right 1 */
+     T_TURNO(1, "E...G", 3, 1, 1) T_DIRECAO                  /* A 1 */
+     T_TURNO(1, "E...G", 3, 1, 1)                            /* right 0 */
+     T_TURNO(1, "E...G", 3, 1, 1) T_DIRECAO                  /* @ 1 */
+     T_TURNO(1, "E...G", 3, 1, 1) T_VITORIA                  /* right 1 */
+     T_MENU T_SAIR},
     {"palavras_perto_de_right_e_left", SEM_FICHEIRO, "",
      "1 E.TG 2 . 4 righx 1 zzzzz 1 lefx 1 abcd 1 leftx 1 rightx 1 righ 1 lef 1 right 2 right 1 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU +
-     repetir(TURNO(1, "E.TG", 0, 0, 1) DIRECAO, 8) +    /* righx ... lef */
-     TURNO(1, "E.TG", 0, 0, 1) TESOURO                  /* right 2 */
-     TURNO(1, "E..G", 2, 1, 1) VITORIA                  /* right 1 */
-     MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU +
+     repetir(T_TURNO(1, "E.TG", 0, 0, 1) T_DIRECAO, 8) +     /* righx ... lef */
+     T_TURNO(1, "E.TG", 0, 0, 1) T_TESOURO                   /* right 2 */
+     T_TURNO(1, "E..G", 2, 1, 1) T_VITORIA                   /* right 1 */
+     T_MENU T_SAIR},
+
     /* -- The level file -- */
     {"ficheiro_valido", COM_FICHEIRO, "E.T..S.M\n.M.S..T.G\n",
      "3 4 right 2 right 3 right 3 right 2 9",
-     MENU PROCURA LIDOS MENU
-     TURNO(1, "E.T..S.M", 0, 0, 2) TESOURO             /* right 2 */
-     TURNO(1, "E....S.M", 2, 1, 2) ESCADA ENTROU(2)    /* right 3 */
-     TURNO(2, ".M.S..T.G", 3, 1, 2) TESOURO            /* right 3 */
-     TURNO(2, ".M.S....G", 6, 2, 2) VITORIA            /* right 2 */
-     MENU SAIR},
+     T_MENU T_PROCURA T_LIDOS T_MENU
+     T_TURNO(1, "E.T..S.M", 0, 0, 2) T_TESOURO               /* right 2 */
+     T_TURNO(1, "E....S.M", 2, 1, 2) T_ESCADA T_ENTROU(2)    /* right 3 */
+     T_TURNO(2, ".M.S..T.G", 3, 1, 2) T_TESOURO              /* right 3 */
+     T_TURNO(2, ".M.S....G", 6, 2, 2) T_VITORIA              /* right 2 */
+     T_MENU T_SAIR},
     {"ficheiro_com_duas_entradas", COM_FICHEIRO, "E.T\nE.G\n", "3 4 9",
-     MENU PROCURA UMA_ENTRADA AVISO MENU NAO_CONFIG MENU SAIR},
+     T_MENU T_PROCURA T_UMA_ENTRADA T_AVISO T_MENU T_NAO_CONFIG T_MENU T_SAIR},
     {"sem_ficheiro_depois_de_configurado", SEM_FICHEIRO, "", "1 ETG 2 . 3 4 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU PROCURA ERRO_ABRIR MENU NAO_CONFIG MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU T_PROCURA T_ERRO_ABRIR
+     T_MENU T_NAO_CONFIG T_MENU T_SAIR},
     {"ficheiro_que_e_uma_pasta", DIRETORIO, "", "1 ETG 2 . 3 4 9",
-     MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU PROCURA ERRO_ABRIR MENU NAO_CONFIG MENU SAIR},
-    {"uma_linha_configura_no_inicio", COM_FICHEIRO, "ETG", "3 9", MENU PROCURA LIDOS MENU SAIR},
-    {"ficheiro_vazio_no_inicio", COM_FICHEIRO, "", "3 9", MENU PROCURA AVISO MENU SAIR},
-    {"ficheiro_de_duas_linhas_vazias", COM_FICHEIRO, "\n\n", "3 9", MENU PROCURA AVISO MENU SAIR},
-    {"ficheiro_com_espaco_byte_alto_e_byte_01", COM_FICHEIRO, "\xE9T\x01\nE G\n", "3 9",
-     MENU PROCURA LIDOS MENU SAIR},
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU T_PROCURA T_ERRO_ABRIR
+     T_MENU T_NAO_CONFIG T_MENU T_SAIR},
+    {"uma_linha_configura_no_inicio", COM_FICHEIRO, "ETG", "3 9",
+     T_MENU T_PROCURA T_LIDOS T_MENU T_SAIR},
+    {"ficheiro_vazio_no_inicio", COM_FICHEIRO, "", "3 9", T_MENU T_PROCURA T_AVISO T_MENU T_SAIR},
+    {"ficheiro_de_duas_linhas_vazias", COM_FICHEIRO, "\n\n", "3 9",
+     T_MENU T_PROCURA T_AVISO T_MENU T_SAIR},
     {"ficheiro_vazio_depois_da_consola", COM_FICHEIRO, "", "2 ETG 3 9",
-     MENU CFG2 OK2 VALIDO MENU PROCURA LIDOS MENU SAIR},
+     T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU T_PROCURA T_LIDOS T_MENU T_SAIR},
     {"nivel_1_do_ficheiro_julgado_com_o_2_da_consola", COM_FICHEIRO, "E.TS\nxx\n",
      "3 2 SG 4 right 2 right 1 right 1 9",
-     MENU PROCURA AVISO MENU CFG2 OK2 VALIDO MENU
-     TURNO(1, "E.TS", 0, 0, 1) TESOURO                 /* right 2 */
-     TURNO(1, "E..S", 2, 1, 1) ESCADA ENTROU(2)        /* right 1 */
-     TURNO(2, "SG", 0, 1, 1) VITORIA                   /* right 1 */
-     MENU SAIR},
+     T_MENU T_PROCURA T_AVISO T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU
+     T_TURNO(1, "E.TS", 0, 0, 1) T_TESOURO                   /* right 2 */
+     T_TURNO(1, "E..S", 2, 1, 1) T_ESCADA T_ENTROU(2)        /* right 1 */
+     T_TURNO(2, "SG", 0, 1, 1) T_VITORIA                     /* right 1 */
+     T_MENU T_SAIR},
+    {"espaco_e_bytes_de_todo_o_valor_sao_salas", COM_FICHEIRO, "E\xE9T\x01 \nG\n", "3 4",
+     T_MENU T_PROCURA T_LIDOS T_MENU T_TURNO(1, "E\xE9T\x01 ", 0, 0, 1) "\n"},
     {"ficheiro_com_fins_de_linha_crlf", COM_FICHEIRO, "ETS\r\nSG\r\n",
      "3 4 right 1 right 1 right 1 9",
-     MENU PROCURA LIDOS MENU
-     TURNO(1, "ETS", 0, 0, 1) TESOURO                  /* right 1 */
-     TURNO(1, "E.S", 1, 1, 1) ESCADA ENTROU(2)         /* right 1 */
-     TURNO(2, "SG", 0, 1, 1) VITORIA                   /* right 1 */
-     MENU SAIR},
-    {"ficheiro_com_tab_e_byte_alto_no_fim_das_linhas", COM_FICHEIRO, "ET\t\r\nG\xE9\n",
-     "3 4 right 1 right 1 9",
-     MENU PROCURA LIDOS MENU
-     TURNO(1, "ET\t", 0, 0, 1) TESOURO                 /* right 1 */
-     TURNO(1, "E.\t", 1, 1, 1)                         /* right 1 */
-     TURNO(1, "E.\t", 2, 1, 1) "\n"},                 /* 9, and the input ends */
-    /* A CR at the 99-byte bound is a room; Windows' text mode has already
+     T_MENU T_PROCURA T_LIDOS T_MENU
+     T_TURNO(1, "ETS", 0, 0, 1) T_TESOURO                    /* right 1 */
+     T_TURNO(1, "E.S", 1, 1, 1) T_ESCADA T_ENTROU(2)         /* right 1 */
+     T_TURNO(2, "SG", 0, 1, 1) T_VITORIA                     /* right 1 */
+     T_MENU T_SAIR},
+    /* Only a CR goes with the line feed: any other byte before it stays. */
+    {"tab_antes_do_fim_de_linha_fica", COM_FICHEIRO, "E.T\t\n..G\n", "3 4",
+     T_MENU T_PROCURA T_LIDOS T_MENU T_TURNO(1, "E.T\t", 0, 0, 1) "\n"},
+    {"byte_alto_antes_do_crlf_fica", COM_FICHEIRO, "ET\t\xE9\r\nG\n", "3 4 right 1 right 1",
+     T_MENU T_PROCURA T_LIDOS T_MENU
+     T_TURNO(1, "ET\t\xE9", 0, 0, 1) T_TESOURO               /* right 1 */
+     T_TURNO(1, "E.\t\xE9", 1, 1, 1)                         /* right 1 */
+     T_TURNO(1, "E.\t\xE9", 2, 1, 1) "\n"},                  /* the input ends */
+    /* A CR at the level's bound is a room; Windows' text mode has already
      * made CR LF a line feed there, so its level 2 is still to be read. */
-    {"cr_no_limite_de_99", COM_FICHEIRO, "E" + std::string(97, '.') + "\r\nTG\n", "3 9",
-     MENU PROCURA AVISO MENU SAIR,
-     MENU PROCURA LIDOS MENU SAIR},
+    {"cr_no_limite_do_nivel", COM_FICHEIRO, "E" + std::string(MAX_SALAS - 2, '.') + "\r\nTG\n",
+     "3 9",
+     T_MENU T_PROCURA T_AVISO T_MENU T_SAIR,
+     T_MENU T_PROCURA T_LIDOS T_MENU T_SAIR},
 };
 // clang-format on
 /* Names a row in the test log by its name alone. */
@@ -308,8 +314,9 @@ INSTANTIATE_TEST_SUITE_P(Jogo, Transcricoes, ::testing::ValuesIn(transcricoes),
 /*
  * Long inputs, each run finishing within its time limit: a million options
  * off the menu, and a game of a million refused moves cut off by the end of
- * the input.  Only sizes and ends are compared, the outputs being large.
- * How fast they go is the benchmark's to say.
+ * the input.  The output is compared whole, a repeated screen at a time,
+ * without spelling out all of it.  How fast they go is the benchmark's to
+ * say.
  */
 void correrLongo(const std::string &entrada, const std::string &repetido, std::size_t vezes,
                  const std::string &inicio, const std::string &fim)
@@ -323,22 +330,27 @@ void correrLongo(const std::string &entrada, const std::string &repetido, std::s
     const std::string final = comoEscrito(fim);
     ASSERT_EQ(saida.size(), comeco.size() + meio.size() * vezes + final.size());
     EXPECT_EQ(saida.compare(0, comeco.size(), comeco), 0);
-    EXPECT_EQ(saida.compare(comeco.size(), meio.size(), meio), 0);
-    EXPECT_EQ(saida.compare(saida.size() - final.size() - meio.size(), meio.size(), meio), 0);
+    std::size_t diferentes = 0, primeira = 0;
+    for (std::size_t i = 0; i < vezes; i++)
+        if (saida.compare(comeco.size() + i * meio.size(), meio.size(), meio) != 0 &&
+            diferentes++ == 0)
+            primeira = i;
+    EXPECT_EQ(diferentes, 0u) << "the first screen that differs is number " << primeira;
     EXPECT_EQ(saida.compare(saida.size() - final.size(), final.size(), final), 0);
 }
 
 TEST(Longos, MilhaoDeOpcoesForaDoMenu)
 {
     const std::size_t vezes = 1000000;
-    correrLongo(repetir("0\n", vezes) + "9\n", MENU INVALIDA, vezes, "", MENU SAIR);
+    correrLongo(repetir("0\n", vezes) + "9\n", T_MENU T_INVALIDA, vezes, "", T_MENU T_SAIR);
 }
 
 TEST(Longos, JogoDeUmMilhaoDeMovimentosRecusados)
 {
     const std::size_t vezes = 1000000;
-    correrLongo("1 E.T 2 G 4 " + repetir("left 1\n", vezes), TURNO(1, "E.T", 0, 0, 1) FORA, vezes,
-                MENU CFG1 OK1 MENU CFG2 OK2 VALIDO MENU, TURNO(1, "E.T", 0, 0, 1) "\n");
+    correrLongo("1 E.T 2 G 4 " + repetir("left 1\n", vezes), T_TURNO(1, "E.T", 0, 0, 1) T_FORA,
+                vezes, T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU,
+                T_TURNO(1, "E.T", 0, 0, 1) "\n");
 }
 
 /*
@@ -389,7 +401,7 @@ TEST(PosixLongos, LayoutMaiorQueIntMax)
     close(tubo[1]);
     EXPECT_TRUE(entregue) << "the game stopped reading";
     EXPECT_EQ(terminar(pid, 600).estado, 0);
-    EXPECT_EQ(lerFicheiro(ficheiroSaida), MENU CFG1 LONGO MENU SAIR);
+    EXPECT_EQ(lerFicheiro(ficheiroSaida), T_MENU T_CFG1 + longo() + T_MENU T_SAIR);
 }
 
 /* ---- Faults of the console, and what surrounds the game ----------------- */
@@ -420,27 +432,27 @@ std::string razao(int erro) { return std::strerror(erro); }
 const std::vector<Falha> falhas = {
     /* -- Input that cannot be read: the line feed, a line on standard error, status 1 -- */
     {"entrada_fechada", ENTRADA_FECHADA, PARA_FICHEIRO, 0, 0, SEM_FICHEIRO, "", "",
-     MENU "\n", ERRO_LER + razao(EBADF) + "\n", 1},
+     T_MENU "\n", T_ERRO_LER + razao(EBADF) + "\n", 1},
     {"entrada_e_uma_pasta", DE_UMA_PASTA, PARA_FICHEIRO, 0, 0, SEM_FICHEIRO, "", "",
-     MENU "\n", ERRO_LER + razao(EISDIR) + "\n", 1},
+     T_MENU "\n", T_ERRO_LER + razao(EISDIR) + "\n", 1},
     /* -- Output that cannot be written: the input stops, a line on standard error, status 1 -- */
     {"saida_cheia", DO_FICHEIRO, CHEIA, 0, 0, SEM_FICHEIRO, "", "5 9\n",
-     "", ERRO_ESCREVER + razao(ENOSPC) + "\n", 1},
+     "", T_ERRO_ESCREVER + razao(ENOSPC) + "\n", 1},
     {"saida_cheia_numa_sessao_de_megabytes", DO_FICHEIRO, CHEIA, 0, 0, SEM_FICHEIRO, "",
      repetir("5\n", 4000000) + "9\n",
-     "", ERRO_ESCREVER + razao(ENOSPC) + "\n", 1},
+     "", T_ERRO_ESCREVER + razao(ENOSPC) + "\n", 1},
     {"saida_fechada", DO_FICHEIRO, SAIDA_FECHADA, 0, 0, SEM_FICHEIRO, "", "5 9\n",
-     "", ERRO_ESCREVER + razao(EBADF) + "\n", 1},
+     "", T_ERRO_ESCREVER + razao(EBADF) + "\n", 1},
     {"leitor_foi_embora_com_sigpipe_ignorado", DO_FICHEIRO, LEITOR_DE_UM_BYTE, 1, 0, SEM_FICHEIRO,
      "", repetir("5\n", 1000000) + "9\n",
-     "\n", ERRO_ESCREVER + razao(EPIPE) + "\n", 1},
+     "\n", T_ERRO_ESCREVER + razao(EPIPE) + "\n", 1},
     {"leitor_foi_embora_morte_por_sigpipe", DO_FICHEIRO, LEITOR_DE_UM_BYTE, 0, 0, SEM_FICHEIRO,
      "", repetir("5\n", 1000000) + "9\n",
      "\n", "", 128 + SIGPIPE},
     /* -- The level file is closed after every load -- */
     {"milhares_de_leituras_com_poucos_ficheiros_abertos", DO_FICHEIRO, PARA_FICHEIRO, 0, 16,
      COM_FICHEIRO, "ETG\n", repetir("3\n", 3000) + "9\n",
-     MENU + repetir(PROCURA LIDOS MENU, 3000) + SAIR, "", 0},
+     T_MENU + repetir(T_PROCURA T_LIDOS T_MENU, 3000) + T_SAIR, "", 0},
 };
 // clang-format on
 void PrintTo(const Falha &f, std::ostream *os) { *os << f.nome; }

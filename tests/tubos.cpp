@@ -116,10 +116,10 @@ TEST(Tubos, CadaPromptChegaAntesDeOJogoEsperar)
         const char *prompt;
         const char *resposta;
     } passos[] = {
-        {FIM_DO_MENU, "7\n"},     {FIM_DO_MENU, "1\n"},    {CFG1, "E.T.S\n"},
-        {FIM_DO_MENU, "2\n"},     {CFG2, "..S.G\n"},       {FIM_DO_MENU, "4\n"},
-        {MOVIMENTO, "right 2\n"}, {MOVIMENTO, "left 9\n"}, {MOVIMENTO, "right 2\n"},
-        {MOVIMENTO, "right 2\n"}, {FIM_DO_MENU, "9\n"},
+        {T_FIM_DO_MENU, "7\n"},     {T_FIM_DO_MENU, "1\n"},    {T_CFG1, "E.T.S\n"},
+        {T_FIM_DO_MENU, "2\n"},     {T_CFG2, "..S.G\n"},       {T_FIM_DO_MENU, "4\n"},
+        {T_MOVIMENTO, "right 2\n"}, {T_MOVIMENTO, "left 9\n"}, {T_MOVIMENTO, "right 2\n"},
+        {T_MOVIMENTO, "right 2\n"}, {T_FIM_DO_MENU, "9\n"},
     };
     for (const auto &passo : passos) {
         SCOPED_TRACE(passo.resposta);
@@ -129,7 +129,7 @@ TEST(Tubos, CadaPromptChegaAntesDeOJogoEsperar)
         ASSERT_TRUE(chegou) << "no prompt after: " << partida.visto;
         responder(partida, passo.resposta);
     }
-    EXPECT_TRUE(esperar(partida, SAIR));
+    EXPECT_TRUE(esperar(partida, T_SAIR));
     close(partida.escrita);
     EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
     close(partida.leitura);
@@ -148,13 +148,13 @@ TEST(PosixTubos, ProcuraDoFicheiroAntesDeEsperarPorUmFifo)
     Arranque arranque;
     arranque.pasta = pasta.caminho();
     iniciar(partida, arranque);
-    ASSERT_TRUE(esperar(partida, FIM_DO_MENU));
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
     responder(partida, "3\n");
-    bool viu = esperar(partida, PROCURA);
+    bool viu = esperar(partida, T_PROCURA);
     std::ofstream(fifo, std::ios::binary) << "ETG\n\n";
     ASSERT_TRUE(viu) << partida.visto;
-    ASSERT_TRUE(esperar(partida, FIM_DO_MENU));
-    EXPECT_EQ(partida.visto.find(LIDOS), 0u);
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
+    EXPECT_EQ(partida.visto.find(T_LIDOS), 0u);
     responder(partida, "9\n");
     close(partida.escrita);
     EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
@@ -172,13 +172,13 @@ TEST(PosixTubos, EntradaNaoBloqueanteCujaRespostaChegaTarde)
     arranque.preload = {BRELVINA_FALHAS};
     arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=" + registo};
     iniciar(partida, arranque, -1, 1);
-    ASSERT_TRUE(esperar(partida, FIM_DO_MENU));
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
     usleep(500000);
     responder(partida, "5\n");
-    ASSERT_TRUE(esperar(partida, FIM_DO_MENU));
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
     usleep(500000);
     responder(partida, "9\n");
-    EXPECT_TRUE(esperar(partida, SAIR));
+    EXPECT_TRUE(esperar(partida, T_SAIR));
     close(partida.escrita);
     Fim fim = terminar(partida.pid, ESPERA_MS / 1000);
     EXPECT_EQ(fim.estado, 0);
@@ -250,13 +250,13 @@ TEST(PosixTubos, TerminalQueDesaparece)
     ASSERT_GE(terminal.mestre, 0);
     Partida partida{};
     terminal.iniciar(partida, Arranque());
-    ASSERT_TRUE(esperar(partida, FIM_DO_MENU));
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
     ASSERT_TRUE(esperarQueDurma(partida.pid));
     close(terminal.mestre);
     terminal.mestre = -1;
     EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 1);
-    EXPECT_EQ(lerAteAoFim(partida.erro), ERRO_LER + std::string(std::strerror(EIO)) + "\n" +
-                                             ERRO_ESCREVER + std::strerror(EIO) + "\n");
+    EXPECT_EQ(lerAteAoFim(partida.erro), T_ERRO_LER + std::string(std::strerror(EIO)) + "\n" +
+                                             T_ERRO_ESCREVER + std::strerror(EIO) + "\n");
 }
 
 /* ---- A terminal as macOS's poll sees it ----------------------------------- */
@@ -279,21 +279,21 @@ protected:
 TEST_F(PosixMacos, MenuNoEcraAntesDeQualquerTecla)
 {
     iniciarComoMacos(0);
-    EXPECT_TRUE(esperar(partida, FIM_DO_MENU)) << "on screen: " << partida.visto;
+    EXPECT_TRUE(esperar(partida, T_FIM_DO_MENU)) << "on screen: " << partida.visto;
     responder(partida, "9\n");
-    EXPECT_TRUE(esperar(partida, SAIR));
+    EXPECT_TRUE(esperar(partida, T_SAIR));
     EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
 }
 
 TEST_F(PosixMacos, TerminalNaoBloqueanteEsperaSemGastar)
 {
     iniciarComoMacos(1);
-    ASSERT_TRUE(esperar(partida, FIM_DO_MENU)) << "on screen: " << partida.visto;
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << "on screen: " << partida.visto;
     sleep(2);
     responder(partida, "5\n");
-    EXPECT_TRUE(esperar(partida, FIM_DO_MENU));
+    EXPECT_TRUE(esperar(partida, T_FIM_DO_MENU));
     responder(partida, "9\n");
-    EXPECT_TRUE(esperar(partida, SAIR));
+    EXPECT_TRUE(esperar(partida, T_SAIR));
     Fim fim = terminar(partida.pid, ESPERA_MS / 1000);
     EXPECT_EQ(fim.estado, 0);
     EXPECT_LT(fim.cpu, 0.5) << "the game spun while it waited two seconds";

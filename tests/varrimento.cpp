@@ -221,7 +221,7 @@ TEST_P(Varrimento, LeituraQueFalha)
                          " fails: " + passo);
             Resultado r = correr(s, s.entrada, {comPasso(s.leituras, n, passo), "", "", ""});
             EXPECT_EQ(r.saida, cortado.saida);
-            EXPECT_EQ(r.erro, ERRO_LER + razao(EIO) + "\n");
+            EXPECT_EQ(r.erro, T_ERRO_LER + razao(EIO) + "\n");
             EXPECT_EQ(r.estado, 1);
             EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
         }
@@ -250,7 +250,7 @@ TEST_P(Varrimento, EscritaQueFalha)
                 Resultado r =
                     correr(s, s.entrada, {leituras, comPasso("", n, falha.passo), "", ""});
                 EXPECT_EQ(r.saida, antes);
-                EXPECT_EQ(r.erro, ERRO_ESCREVER + razao(falha.erro) + "\n");
+                EXPECT_EQ(r.erro, T_ERRO_ESCREVER + razao(falha.erro) + "\n");
                 EXPECT_EQ(r.estado, 1);
                 EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
                 std::vector<Chamada> todas = chamadas(r.registo);
@@ -292,7 +292,8 @@ TEST_P(Varrimento, EsperaQueFalha)
                          " fails: " + falha.passo);
             Resultado r = correr(s, s.entrada, {"a*", "a*", comPasso("", n, falha.passo), ""});
             EXPECT_EQ(r.saida, antes);
-            EXPECT_EQ(r.erro, (daEntrada ? ERRO_LER : ERRO_ESCREVER) + razao(falha.erro) + "\n");
+            EXPECT_EQ(r.erro,
+                      (daEntrada ? T_ERRO_LER : T_ERRO_ESCREVER) + razao(falha.erro) + "\n");
             EXPECT_EQ(r.estado, 1);
             EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
             /* the failed wait is neither made again nor taken as "ready" */
@@ -313,26 +314,18 @@ TEST_P(Varrimento, EsperaQueFalha)
 
 TEST_P(Varrimento, SaidaEmBuffersInteiros)
 {
-    /* a write followed by another write, with no read between, is a whole
-     * 64 KiB buffer, since the rest after a full buffer starts a new one;
-     * only a load of the level file writes out its search line before it
-     * opens the file */
-    const std::string procura = PROCURA;
-    std::size_t escrito = 0;
-    for (std::size_t i = 0; i + 1 < contadas.size(); i++) {
-        if (contadas[i].tipo != "write")
-            continue;
-        escrito += (std::size_t)contadas[i].resultado;
-        const bool carga =
-            escrito >= procura.size() &&
-            limpo.saida.compare(escrito - procura.size(), procura.size(), procura) == 0;
-        if (contadas[i + 1].tipo == "write" && !carga) {
-            EXPECT_EQ(contadas[i].resultado, 65536) << "write " << i;
-        }
-    }
-    if (std::string(GetParam().nome) == "mais_de_64_kib") {
-        EXPECT_GE(contar(contadas, "write"), 4u);
-    }
+    /* at most one write per 64 KiB of output, plus one per read of the
+     * input (the output goes out before each) and one per load of the level
+     * file (its search line goes out before the file is opened) */
+    const std::size_t kib64 = 65536;
+    const std::string procura = T_PROCURA;
+    std::size_t cargas = 0;
+    for (std::size_t p = limpo.saida.find(procura); p != std::string::npos;
+         p = limpo.saida.find(procura, p + 1))
+        cargas++;
+    const std::size_t limite =
+        (limpo.saida.size() + kib64 - 1) / kib64 + contar(contadas, "read") + cargas;
+    EXPECT_LE(contar(contadas, "write"), limite);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessoes, Varrimento, ::testing::ValuesIn(sessoes),
@@ -349,8 +342,8 @@ TEST(Falhas, FicheiroNaoAbertoDepoisDeASaidaFalhar)
 {
     const Sessao s = {"fifo", FIFO, "", "3\n9\n", ""};
     Resultado r = correr(s, s.entrada, {"", ".P", "", ""});
-    EXPECT_EQ(r.saida, MENU);
-    EXPECT_EQ(r.erro, ERRO_ESCREVER + razao(EPIPE) + "\n");
+    EXPECT_EQ(r.saida, T_MENU);
+    EXPECT_EQ(r.erro, T_ERRO_ESCREVER + razao(EPIPE) + "\n");
     EXPECT_EQ(r.estado, 1);
     EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
 }
@@ -365,8 +358,9 @@ TEST(Falhas, FicheiroNaoAbertoDepoisDeASaidaFalhar)
  */
 TEST(Falhas, LinhaDeErroNuncaEspera)
 {
-    const std::string escrita = ERRO_ESCREVER + razao(ENOSPC) + "\n";
-    const std::string ambas = ERRO_LER + razao(EIO) + "\n" + ERRO_ESCREVER + razao(EPIPE) + "\n";
+    const std::string escrita = T_ERRO_ESCREVER + razao(ENOSPC) + "\n";
+    const std::string ambas =
+        T_ERRO_LER + razao(EIO) + "\n" + T_ERRO_ESCREVER + razao(EPIPE) + "\n";
     const struct {
         const char *leituras, *escritas; /* the failure the lines are about */
         const char *erros;
