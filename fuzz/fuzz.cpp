@@ -6,10 +6,11 @@
  * An input may start with a fault schedule, and is then split into the
  * level file and standard input by a fixed rule:
  *
- *   "@" READS "/" WRITES "/" WAITS "/" ERRORS "\n"
- *                               schedules for the console's calls, as
- *                                falhas.h spells them (the later ones may be
- *                                left out; '*' is dropped: every schedule ends)
+ *   "@" READS "/" WRITES "/" WAITS "/" ERRORS "/" FILE "\n"
+ *                               schedules for the console's calls and the
+ *                                level file's, as falhas.h spells them (the
+ *                                later ones may be left out; '*' is dropped:
+ *                                every schedule ends)
  *   "cfg\n" FILE "--\n" STDIN   brelvina.cfg holds FILE; "--\n" must start a
  *                                line (or come right after "cfg\n"); without
  *                                it everything is FILE and STDIN is empty
@@ -72,7 +73,7 @@ std::size_t separador(const std::string &texto, std::size_t inicio)
 
 /* The schedules, if the input starts with them; what follows is the rest. */
 struct AgendasLidas {
-    std::string leituras, escritas, esperas, erros;
+    std::string leituras, escritas, esperas, erros, ficheiro;
 };
 
 std::string separarAgendas(const std::string &todo, AgendasLidas &agendas)
@@ -85,11 +86,12 @@ std::string separarAgendas(const std::string &todo, AgendasLidas &agendas)
         fim = todo.size();
     std::string linha = todo.substr(1, fim - 1);
     linha.erase(std::remove(linha.begin(), linha.end(), '*'), linha.end());
-    std::string *partes[] = {&agendas.leituras, &agendas.escritas, &agendas.esperas,
-                             &agendas.erros};
+    std::string *partes[] = {&agendas.leituras, &agendas.escritas, &agendas.esperas, &agendas.erros,
+                             &agendas.ficheiro};
+    const std::size_t ultima = sizeof partes / sizeof partes[0] - 1;
     std::size_t parte = 0;
     for (char c : linha) {
-        if (c == '/' && parte < 3)
+        if (c == '/' && parte < ultima)
             parte++;
         else
             *partes[parte] += c;
@@ -188,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     ligarConsola(fileno(entrada), saida, erros);
     if (!falhasArmar(fileno(entrada), saida, erros,
                      {agendas.leituras.c_str(), agendas.escritas.c_str(), agendas.esperas.c_str(),
-                      agendas.erros.c_str()})) {
+                      agendas.erros.c_str(), agendas.ficheiro.c_str()})) {
         if (fchdir(pastaDoFuzzer) != 0)
             std::abort();
         return -1;

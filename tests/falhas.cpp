@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -19,23 +20,40 @@ namespace {
 using FnLer = ssize_t (*)(int, void *, size_t);
 using FnEscrever = ssize_t (*)(int, const void *, size_t);
 using FnSelect = int (*)(int, fd_set *, fd_set *, fd_set *, timeval *);
+using FnPoll = int (*)(pollfd *, nfds_t, int);
+using FnAbrir = FILE *(*)(const char *, const char *);
+using FnLinha = char *(*)(char *, int, FILE *);
+using FnFechar = int (*)(FILE *);
 
 /* The C library's own calls, found once. */
 struct Reais {
     FnLer ler;
     FnEscrever escrever;
     FnSelect select;
+    FnPoll poll;
+    FnAbrir abrir;
+    FnLinha linha;
+    FnFechar fechar;
+    FnFechar erroDoFicheiro;
 };
+
+template <typename Fn> Fn real(const char *nome)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, nome));
+}
 
 Reais &reais()
 {
     static Reais r = {
-        reinterpret_cast<FnLer>(dlsym(RTLD_NEXT, "read")),
-        reinterpret_cast<FnEscrever>(dlsym(RTLD_NEXT, "write")),
-        reinterpret_cast<FnSelect>(dlsym(RTLD_NEXT, "select")),
+        real<FnLer>("read"),      real<FnEscrever>("write"), real<FnSelect>("select"),
+        real<FnPoll>("poll"),     real<FnAbrir>("fopen"),    real<FnLinha>("fgets"),
+        real<FnFechar>("fclose"), real<FnFechar>("ferror"),
     };
     return r;
 }
+
+/* The level file, the one file the game opens, by the name it opens it by. */
+const char *const FICHEIRO_DE_NIVEIS = "brelvina.cfg";
 
 /* One kind of call's schedule and where it stands. */
 struct Passos {
@@ -51,25 +69,29 @@ struct Vigiado {
     int esperaDevida;   /* a call was answered EAGAIN and not waited for since */
 };
 
+/* Everything the library knows of a run; nothing is watched until armed. */
 struct Estado {
-    int armado;
-    Vigiado entrada;
-    Vigiado saida;
-    int erros;
-    Passos leituras;
-    Passos escritas;
-    Passos esperas;
-    Passos linhasDeErro;
-    int entradaParada;  /* the input ended or failed */
-    int errosRecusados; /* the error descriptor failed, was not ready or answered EAGAIN */
-    int saidaFalhou;
-    int erroDuro;
-    const char *violacao;
-    int registo; /* the log's descriptor, or -1 */
-    unsigned int chamadas;
+    int armado = 0;
+    Vigiado entrada = {-1, 0, 0};
+    Vigiado saida = {-1, 0, 0};
+    int erros = -1;
+    Passos leituras = {};
+    Passos escritas = {};
+    Passos esperas = {};
+    Passos linhasDeErro = {};
+    Passos ficheiro = {};   /* the level file's open, line reads and close */
+    FILE *aberto = nullptr; /* the level file while the game has it open */
+    int linhaFalhou = 0;    /* a line read of it failed: ferror must say so */
+    int entradaParada = 0;  /* the input ended or failed */
+    int errosRecusados = 0; /* the error descriptor failed, was not ready or said EAGAIN */
+    int saidaFalhou = 0;
+    int erroDuro = 0;
+    const char *violacao = nullptr;
+    int registo = -1; /* the log's descriptor, or -1 */
+    unsigned int chamadas = 0;
 };
 
-Estado estado = {0, {-1, 0, 0}, {-1, 0, 0}, -1, {}, {}, {}, {}, 0, 0, 0, 0, nullptr, -1, 0};
+Estado estado;
 
 int definirPassos(Passos &passos, const char *letras)
 {
@@ -133,6 +155,10 @@ int erroDoPasso(char passo)
         return EPERM;
     case 'X':
         return SEM_ERRNO;
+    case 'M':
+        return EMFILE;
+    case 'A':
+        return EACCES;
     default:
         return 0;
     }
@@ -328,9 +354,10 @@ void armarPeloAmbiente()
     const char *registo = std::getenv("BRELVINA_FALHAS_REGISTO");
     const AgendasDeFalhas agendas = {
         std::getenv("BRELVINA_FALHAS_LER"), std::getenv("BRELVINA_FALHAS_ESCREVER"),
-        std::getenv("BRELVINA_FALHAS_ESPERAR"), std::getenv("BRELVINA_FALHAS_ERROS")};
+        std::getenv("BRELVINA_FALHAS_ESPERAR"), std::getenv("BRELVINA_FALHAS_ERROS"),
+        std::getenv("BRELVINA_FALHAS_FICHEIRO")};
     if (registo == nullptr && agendas.leituras == nullptr && agendas.escritas == nullptr &&
-        agendas.esperas == nullptr && agendas.erros == nullptr)
+        agendas.esperas == nullptr && agendas.erros == nullptr && agendas.ficheiro == nullptr)
         return;
     if (!falhasArmar(0, 1, 2, agendas)) {
         static const char recusa[] = "falhas: a schedule is longer than this library holds\n";
@@ -350,7 +377,8 @@ int falhasArmar(int entrada, int saida, int erros, const AgendasDeFalhas &agenda
     if (!definirPassos(estado.leituras, agendas.leituras) ||
         !definirPassos(estado.escritas, agendas.escritas) ||
         !definirPassos(estado.esperas, agendas.esperas) ||
-        !definirPassos(estado.linhasDeErro, agendas.erros))
+        !definirPassos(estado.linhasDeErro, agendas.erros) ||
+        !definirPassos(estado.ficheiro, agendas.ficheiro))
         return 0;
     estado.entrada = {entrada, 0, 0};
     estado.saida = {saida, 0, 0};
@@ -361,6 +389,8 @@ int falhasArmar(int entrada, int saida, int erros, const AgendasDeFalhas &agenda
     estado.erroDuro = 0;
     estado.violacao = nullptr;
     estado.chamadas = 0;
+    estado.aberto = nullptr;
+    estado.linhaFalhou = 0;
     estado.armado = 1;
     return 1;
 }
@@ -417,4 +447,108 @@ extern "C" int select(int nfds, fd_set *leitura, fd_set *escrita, fd_set *exceca
     if (pedido(estado.saida.fd, escrita))
         return esperar(estado.saida, real);
     return real();
+}
+
+/*
+ * The console waits with select alone: poll answers POLLNVAL for a terminal
+ * on macOS, so a console that called it would spin there.
+ */
+extern "C" int poll(pollfd *fds, nfds_t n, int limite)
+{
+    if (estado.armado)
+        violar("poll, que a consola nao chama");
+    return reais().poll(fds, n, limite);
+}
+
+/* ---- The level file ------------------------------------------------------- */
+
+namespace {
+
+/* The step of the level file's next call, and the errno it fails with, or 0. */
+int passoDoFicheiro(char &passo)
+{
+    estado.chamadas++;
+    passo = proximoPasso(estado.ficheiro, 0);
+    return erroDoPasso(passo);
+}
+
+/* A failed call of the level file leaves errno as its step says. */
+void falharComo(int erro) { errno = errnoDeixado(erro); }
+
+} // namespace
+
+extern "C" FILE *fopen(const char *nome, const char *modo)
+{
+    if (!estado.armado || std::strcmp(nome, FICHEIRO_DE_NIVEIS) != 0)
+        return reais().abrir(nome, modo);
+    if (estado.aberto != nullptr)
+        violar("o ficheiro de niveis aberto de novo antes de fechado");
+    if (estado.saidaFalhou)
+        violar("o ficheiro de niveis aberto depois de uma escrita falhar");
+    char passo;
+    int erro = passoDoFicheiro(passo);
+    FILE *ficheiro = nullptr;
+    if (erro == 0 && passo != '0')
+        ficheiro = reais().abrir(nome, modo);
+    else
+        falharComo(erro != 0 ? erro : ENOENT);
+    const int errnoDaAbertura = errno;
+    estado.aberto = ficheiro;
+    estado.linhaFalhou = 0;
+    registar("fopen", ficheiro != nullptr ? fileno(ficheiro) : -1, 0, ficheiro != nullptr ? 0 : -1,
+             ficheiro != nullptr ? 0 : errnoDaAbertura);
+    errno = errnoDaAbertura;
+    return ficheiro;
+}
+
+extern "C" char *fgets(char *linha, int tamanho, FILE *ficheiro)
+{
+    if (!estado.armado || ficheiro == nullptr || ficheiro != estado.aberto)
+        return reais().linha(linha, tamanho, ficheiro);
+    char passo;
+    int erro = passoDoFicheiro(passo);
+    char *lida = nullptr;
+    if (erro != 0) {
+        estado.linhaFalhou = 1;
+        falharComo(erro);
+    } else if (passo != '0') {
+        lida = reais().linha(linha, tamanho, ficheiro);
+    }
+    const int errnoDaLeitura = errno;
+    registar("fgets", fileno(ficheiro), (std::size_t)tamanho,
+             lida != nullptr ? (long)std::strlen(lida)
+             : erro != 0     ? -1
+                             : 0,
+             erro != 0 ? errnoDeixado(erro) : 0);
+    errno = errnoDaLeitura;
+    return lida;
+}
+
+/* A line read that failed here is an error of the stream, as a real one is. */
+extern "C" int ferror(FILE *ficheiro) noexcept
+{
+    const int real = reais().erroDoFicheiro(ficheiro);
+    if (estado.armado && ficheiro != nullptr && ficheiro == estado.aberto && estado.linhaFalhou)
+        return 1;
+    return real;
+}
+
+/* A close that fails still lets the file go, as the C library's does. */
+extern "C" int fclose(FILE *ficheiro)
+{
+    if (!estado.armado || ficheiro == nullptr || ficheiro != estado.aberto)
+        return reais().fechar(ficheiro);
+    char passo;
+    int erro = passoDoFicheiro(passo);
+    const int fd = fileno(ficheiro);
+    int resultado = reais().fechar(ficheiro);
+    estado.aberto = nullptr;
+    if (erro != 0) {
+        resultado = EOF;
+        falharComo(erro);
+    }
+    const int errnoDoFecho = errno;
+    registar("fclose", fd, 0, resultado, resultado != 0 ? errnoDeixado(erro) : 0);
+    errno = errnoDoFecho;
+    return resultado;
 }

@@ -8,7 +8,13 @@
  * call on them takes the next step of the schedule for its kind (reads,
  * writes, waits, and the calls on the error descriptor: the check that it
  * can take a line now, a select with a time limit of zero, and the writes
- * of the line), and every other call is the C library's own.
+ * of the line), and every other call is the C library's own.  It defines
+ * fopen, fgets, ferror and fclose too, and watches the level file,
+ * "brelvina.cfg", the same way: its open, each line read and its close take
+ * the steps of a fifth schedule.  A level file call that fails gives NULL
+ * (or EOF for the close, which still lets the file go), a line read that
+ * fails is an error of the stream for ferror, and 0 is an open that finds
+ * no file or a line read that finds the end.
  *
  * A schedule is a string with one letter per call, in order; a letter
  * followed by '*' is the step of every call from there on:
@@ -29,6 +35,7 @@
  *              limit says that nothing is ready, which POSIX never promises
  *              but a broken kernel or a seccomp filter can do
  *   E N P B R  the call fails with EIO, ENOSPC, EPIPE, EBADF or EPERM
+ *   M A        the call fails with EMFILE or EACCES
  *   X          the call fails with -1 and leaves errno at 0, as no kernel
  *              does but an interposed library or another C library may
  *
@@ -42,18 +49,22 @@
  *     has refused a line (a check that is not ready or fails, a write that
  *     fails, takes nothing or answers EAGAIN) nothing more is asked of it;
  *   - a read or write answered EAGAIN is followed by a wait on its
- *     descriptor before the next call of its kind: anything else spins.
+ *     descriptor before the next call of its kind: anything else spins;
+ *   - the level file is not opened again before it is closed, nor once a
+ *     write has failed;
+ *   - poll is never called: on macOS it answers POLLNVAL for a terminal.
  * The first broken promise is kept, and logged.
  *
  * Preloaded, the environment gives the schedules and a log, with standard
  * input, output and error as the watched descriptors:
  *
  *   BRELVINA_FALHAS_LER, BRELVINA_FALHAS_ESCREVER, BRELVINA_FALHAS_ESPERAR,
- *   BRELVINA_FALHAS_ERROS    the four schedules
+ *   BRELVINA_FALHAS_ERROS, BRELVINA_FALHAS_FICHEIRO
+ *                            the five schedules
  *   BRELVINA_FALHAS_REGISTO  a file that gets one line per watched call,
- *                            "read|write|wait|check|error FD COUNT RESULT
- *                            ERRNO" (check and error are the calls on the
- *                            error descriptor),
+ *                            "read|write|wait|check|error|fopen|fgets|fclose
+ *                            FD COUNT RESULT ERRNO" (check and error are the
+ *                            calls on the error descriptor),
  *                            with the errno of a real call that failed, and
  *                            a line "violacao: ..." for a broken promise
  *
@@ -68,12 +79,13 @@
 /* The room of a schedule, its terminating zero included. */
 const std::size_t FALHAS_PASSOS = 8192;
 
-/* The four schedules of a run; a null one is all real calls. */
+/* The five schedules of a run; a null one is all real calls. */
 struct AgendasDeFalhas {
     const char *leituras;
     const char *escritas;
     const char *esperas;
     const char *erros;
+    const char *ficheiro;
 };
 
 /*

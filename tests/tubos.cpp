@@ -259,35 +259,14 @@ TEST(PosixTubos, TerminalQueDesaparece)
                                              T_ERRO_ESCREVER + std::strerror(EIO) + "\n");
 }
 
-/* ---- A terminal as macOS's poll sees it ----------------------------------- */
-
-/* The game on a pty, with a poll that answers as macOS's preloaded. */
-class PosixMacos : public ::testing::Test {
-protected:
+TEST(PosixTubos, TerminalNaoBloqueanteEsperaSemGastar)
+{
+    /* a terminal whose descriptor is non-blocking answers EAGAIN while the
+     * player thinks: the game waits for the key, spending no cpu on it */
     Terminal terminal;
+    ASSERT_GE(terminal.mestre, 0);
     Partida partida{};
-
-    void iniciarComoMacos(int naoBloqueante)
-    {
-        ASSERT_GE(terminal.mestre, 0);
-        Arranque arranque;
-        arranque.preload = {BRELVINA_POLL_MACOS};
-        terminal.iniciar(partida, arranque, naoBloqueante);
-    }
-};
-
-TEST_F(PosixMacos, MenuNoEcraAntesDeQualquerTecla)
-{
-    iniciarComoMacos(0);
-    EXPECT_TRUE(esperar(partida, T_FIM_DO_MENU)) << "on screen: " << partida.visto;
-    responder(partida, "9\n");
-    EXPECT_TRUE(esperar(partida, T_SAIR));
-    EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
-}
-
-TEST_F(PosixMacos, TerminalNaoBloqueanteEsperaSemGastar)
-{
-    iniciarComoMacos(1);
+    terminal.iniciar(partida, Arranque(), 1);
     ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << "on screen: " << partida.visto;
     sleep(2);
     responder(partida, "5\n");

@@ -35,6 +35,7 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace testes;
@@ -80,9 +81,15 @@ std::vector<Chamada> chamadas(const std::string &registo)
     return todas;
 }
 
-/* The four schedules of a run. */
+/* The five schedules of a run; those left out are all real calls. */
 struct Agendas {
-    std::string leituras, escritas, esperas, erros;
+    std::string leituras, escritas, esperas, erros, ficheiro;
+    Agendas(std::string l = "", std::string w = "", std::string e = "", std::string x = "",
+            std::string f = "")
+        : leituras(std::move(l)), escritas(std::move(w)), esperas(std::move(e)),
+          erros(std::move(x)), ficheiro(std::move(f))
+    {
+    }
 };
 
 /* A run of the session on this input, in a fresh directory. */
@@ -101,10 +108,12 @@ Resultado correr(const Sessao &s, const std::string &entrada, const Agendas &age
 {
     Corrida c = corridaDe(s, entrada);
     c.arranque.preload = {BRELVINA_FALHAS};
-    c.arranque.ambiente = {
-        "BRELVINA_FALHAS_LER=" + agendas.leituras, "BRELVINA_FALHAS_ESCREVER=" + agendas.escritas,
-        "BRELVINA_FALHAS_ESPERAR=" + agendas.esperas, "BRELVINA_FALHAS_ERROS=" + agendas.erros,
-        "BRELVINA_FALHAS_REGISTO=registo"};
+    c.arranque.ambiente = {"BRELVINA_FALHAS_LER=" + agendas.leituras,
+                           "BRELVINA_FALHAS_ESCREVER=" + agendas.escritas,
+                           "BRELVINA_FALHAS_ESPERAR=" + agendas.esperas,
+                           "BRELVINA_FALHAS_ERROS=" + agendas.erros,
+                           "BRELVINA_FALHAS_FICHEIRO=" + agendas.ficheiro,
+                           "BRELVINA_FALHAS_REGISTO=registo"};
     return testes::correr(c);
 }
 
@@ -332,6 +341,45 @@ INSTANTIATE_TEST_SUITE_P(Sessoes, Varrimento, ::testing::ValuesIn(sessoes),
                          [](const ::testing::TestParamInfo<Sessao> &caso) {
                              return std::string(caso.param.nome);
                          });
+
+/*
+ * Every call the loader makes on the level file made to fail in turn: the
+ * open with EMFILE, EACCES or EIO, each line read with EIO or EINTR, and the
+ * close, each also with no errno.  A failed open or line read is answered
+ * as a level file that cannot be read (a folder in its place): the open
+ * error line, the record not configured and neither level touched.  A
+ * failed close loses nothing that was read.  None of them is a fault of the
+ * console, so the status stays 0.
+ */
+TEST(Falhas, FicheiroQueFalha)
+{
+    /* one load: a failed one leaves the rest of the input to the menu,
+     * where it loads nothing more */
+    const Sessao s = {"carga", COM_FICHEIRO, "E.T..S.M\n.M.S..T.G\n", "3 4 right 2 9", ""};
+    const Resultado limpo = correrLimpo(s, s.entrada);
+    Sessao pasta = s;
+    pasta.ficheiro = DIRETORIO;
+    const Resultado naoLido = correrLimpo(pasta, s.entrada);
+    ASSERT_NE(naoLido.saida, limpo.saida);
+    const std::vector<Chamada> contadas = chamadas(correr(s, s.entrada, {}).registo);
+    std::vector<std::string> tipos;
+    for (const Chamada &c : contadas)
+        if (c.tipo.compare(0, 1, "f") == 0)
+            tipos.push_back(c.tipo);
+    ASSERT_EQ(tipos, (std::vector<std::string>{"fopen", "fgets", "fgets", "fclose"}));
+    for (std::size_t n = 1; n <= tipos.size(); n++) {
+        for (char passo : {'M', 'A', 'E', 'i', 'X'}) {
+            SCOPED_TRACE(tipos[n - 1] + " " + std::to_string(n) + " fails: " + passo);
+            Resultado r = correr(s, s.entrada, {"", "", "", "", comPasso("", n, passo)});
+            EXPECT_EQ(r.saida, tipos[n - 1] == "fclose" ? limpo.saida : naoLido.saida);
+            EXPECT_EQ(r.erro, "");
+            EXPECT_EQ(r.estado, 0);
+            EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+            EXPECT_EQ(contar(chamadas(r.registo), "fclose"), tipos[n - 1] == "fopen" ? 0u : 1u)
+                << "a file that opened is closed, whatever failed";
+        }
+    }
+}
 
 /*
  * A FIFO with no writer as the level file, when the write that shows the
