@@ -2,10 +2,12 @@
 /*
  * The console in-process, on real descriptors: scratch files, pipes and a
  * device that is always full.  Only what no run of the game can show is
- * here: its buffers, and what it does with one descriptor.  How the player's
+ * here: its buffers, what it does with one descriptor, and what lerInteiro
+ * gives for numbers the game turns down whatever they are.  How the player's
  * words are taken is what the player sees, in the transcripts; input split
  * across reads and every failing call are in the sweep (varrimento.cpp).
  */
+#include "falhas.h"
 #include "na_consola.h"
 #include "textos.h"
 
@@ -14,10 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::string_literals;
 using namespace testes;
@@ -85,6 +92,146 @@ TEST_F(NaConsola, SaidaQueFalhaParaAEntrada)
     EXPECT_EQ(fecharConsola(), 1);
     EXPECT_EQ(erros.conteudo(), T_ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n");
     close(cheio);
+}
+
+TEST_F(NaConsola, NovaLigacaoEsqueceOFim)
+{
+    /* a console tied afresh reads its new input, though the last had ended */
+    digitar("5");
+    int opcao = 0;
+    ASSERT_EQ(lerInteiro(opcao), LIDO);
+    ASSERT_EQ(lerInteiro(opcao), FIM);
+    ASSERT_EQ(entradaTerminou(), 1);
+    digitar("7");
+    EXPECT_EQ(entradaTerminou(), 0);
+    ASSERT_EQ(lerInteiro(opcao), LIDO);
+    EXPECT_EQ(opcao, 7);
+}
+
+TEST_F(NaConsola, InteirosNosLimitesSaturam)
+{
+    const struct {
+        const char *digitado;
+        int numero;
+    } casos[] = {
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-2147483649", INT_MIN},
+        {"-99999999999999999999999", INT_MIN},
+        {"+0", 0},
+        {"-0", 0},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        digitar(caso.digitado);
+        int numero = 12345;
+        ASSERT_EQ(lerInteiro(numero), LIDO);
+        EXPECT_EQ(numero, caso.numero);
+    }
+}
+
+/* ---- Descriptors select must not be given --------------------------------- */
+
+/* A pipe whose reading end is moved to the descriptor alvo, non-blocking. */
+struct TuboEm {
+    int leitura = -1, escrita = -1;
+    explicit TuboEm(int alvo)
+    {
+        int tubo[2];
+        if (pipe(tubo) != 0)
+            return;
+        leitura = dup2(tubo[0], alvo);
+        close(tubo[0]);
+        escrita = tubo[1];
+        fcntl(leitura, F_SETFL, fcntl(leitura, F_GETFL) | O_NONBLOCK);
+    }
+    ~TuboEm()
+    {
+        close(leitura);
+        if (escrita >= 0)
+            close(escrita);
+    }
+    TuboEm(const TuboEm &) = delete;
+    TuboEm &operator=(const TuboEm &) = delete;
+};
+
+/* Writes texto into the pipe after a pause, and closes it. */
+std::thread escreverDepois(TuboEm &tubo, const char *texto)
+{
+    return std::thread([&tubo, texto] {
+        usleep(200000);
+        ssize_t escrito = write(tubo.escrita, texto, std::strlen(texto));
+        (void)escrito;
+        close(tubo.escrita);
+        tubo.escrita = -1;
+    });
+}
+
+TEST_F(NaConsola, DescritorAlemDoQueSelectSeguraNaoEEsperado)
+{
+    /* an input at or above FD_SETSIZE that asks to wait cannot be waited on
+     * with select: the read fails with EBADF, and the word written later is
+     * never taken */
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &antes), 0);
+    if (antes.rlim_max <= (rlim_t)FD_SETSIZE + 10)
+        GTEST_SKIP() << "the hard limit on open files is below FD_SETSIZE";
+    rlimit mais = antes;
+    mais.rlim_cur = FD_SETSIZE + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &mais), 0);
+    {
+        TuboEm tubo(FD_SETSIZE + 5);
+        ASSERT_EQ(tubo.leitura, FD_SETSIZE + 5);
+        std::thread escritor = escreverDepois(tubo, "tarde ");
+        ligarConsola(tubo.leitura, saida.fd(), erros.fd());
+        EXPECT_EQ(proximaPalavra(), "<fim>");
+        escritor.join();
+        EXPECT_EQ(fecharConsola(), 1);
+        EXPECT_EQ(erros.conteudo(), T_ERRO_LER + std::string(std::strerror(EBADF)) + "\n");
+    }
+    setrlimit(RLIMIT_NOFILE, &antes);
+}
+
+/* Leaves every bit set in the stack below the caller, where a set will stand. */
+__attribute__((noinline)) void sujarAPilha()
+{
+    volatile unsigned char lixo[16384];
+    for (unsigned char &byte : const_cast<unsigned char(&)[16384]>(lixo))
+        byte = 0xFF;
+}
+
+TEST_F(NaConsola, EsperaSoPeloSeuDescritor)
+{
+    /* the input waits on descriptor 40, whose answer comes late, while every
+     * descriptor below it has something to read: a wait that asked after
+     * them too would come back at once, again and again */
+    std::vector<int> prontos;
+    for (int fd = 30; fd < 40; fd++) {
+        int tubo[2];
+        ASSERT_EQ(pipe(tubo), 0);
+        ASSERT_EQ(write(tubo[1], "x", 1), 1);
+        prontos.push_back(dup2(tubo[0], fd));
+        close(tubo[0]);
+        prontos.push_back(tubo[1]);
+    }
+    TuboEm tubo(40);
+    ASSERT_EQ(tubo.leitura, 40);
+    std::thread escritor = escreverDepois(tubo, "tarde ");
+    ligarConsola(tubo.leitura, saida.fd(), erros.fd());
+    ASSERT_EQ(falhasArmar(tubo.leitura, saida.fd(), erros.fd(),
+                          {nullptr, nullptr, nullptr, nullptr, nullptr}),
+              1);
+    sujarAPilha();
+    EXPECT_EQ(proximaPalavra(), "tarde");
+    const unsigned int esperas = falhasEsperas();
+    falhasDesarmar();
+    escritor.join();
+    EXPECT_LE(esperas, 2u) << "the wait came back before the input was ready";
+    EXPECT_EQ(falhasViolacao(), nullptr);
+    for (int fd : prontos)
+        close(fd);
 }
 
 } // namespace

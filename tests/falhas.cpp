@@ -89,6 +89,7 @@ struct Estado {
     const char *violacao = nullptr;
     int registo = -1; /* the log's descriptor, or -1 */
     unsigned int chamadas = 0;
+    unsigned int esperasFeitas = 0; /* waits on the input or the output */
 };
 
 Estado estado;
@@ -311,6 +312,7 @@ template <typename Real> int esperar(Vigiado &vigiado, Real real)
     else if (&vigiado == &estado.entrada && estado.entradaParada)
         violar("espera pela entrada depois de ela parar");
     vigiado.esperaDevida = 0;
+    estado.esperasFeitas++;
     const int prometido = vigiado.prontoPendente;
     vigiado.prontoPendente = 0;
     int erro = 0;
@@ -389,6 +391,7 @@ int falhasArmar(int entrada, int saida, int erros, const AgendasDeFalhas &agenda
     estado.erroDuro = 0;
     estado.violacao = nullptr;
     estado.chamadas = 0;
+    estado.esperasFeitas = 0;
     estado.aberto = nullptr;
     estado.linhaFalhou = 0;
     estado.armado = 1;
@@ -400,6 +403,8 @@ void falhasDesarmar() { estado.armado = 0; }
 int falhasErroDuro() { return estado.erroDuro; }
 
 const char *falhasViolacao() { return estado.violacao; }
+
+unsigned int falhasEsperas() { return estado.esperasFeitas; }
 
 /* ---- The calls themselves ------------------------------------------------ */
 

@@ -99,5 +99,7 @@ void falhasDesarmar();
 int falhasErroDuro();
 /* The first promise broken since falhasArmar, or null. */
 const char *falhasViolacao();
+/* How many waits on the input or the output since falhasArmar. */
+unsigned int falhasEsperas();
 
 #endif
