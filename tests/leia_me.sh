@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
 # The README's sample session is the game's own output: the answers typed in
-# it are played on the sample level file, and the screen that gives must be
-# the sample byte for byte, but for the menus after the first, which the
-# sample cuts down to their heading and "  ...".
+# it are played on the sample level file, and what the game writes must be
+# the sample without those answers, byte for byte, but for the menus after
+# the first, which the sample cuts down to their heading and "  ...".
 #
 #   leia_me.sh [--crlf] README FOLDER COMMAND...
 #
@@ -27,48 +27,39 @@ awk '/^## A sample session/ { dentro = 1 } dentro && /^```/ { n++; next } dentro
     "$leia_me" >"$pasta/amostra"
 [ -s "$pasta/amostra" ] || { echo "no sample session in the README"; exit 1; }
 
-menu='> '
-movimento="Movimento (formato: 'right #' ou 'left #'): "
-# What is typed: whatever follows a prompt on the sample's lines, the prompts
-# compared as plain text.
-menu=$menu movimento=$movimento awk '
-    index($0, ENVIRON["menu"]) == 1 { print substr($0, length(ENVIRON["menu"]) + 1); next }
-    index($0, ENVIRON["movimento"]) == 1 { print substr($0, length(ENVIRON["movimento"]) + 1) }
-' "$pasta/amostra" >"$pasta/entrada"
+# A line of the sample that starts with a prompt holds what the player typed
+# after it.  The prompts are compared as plain text, not as patterns.
+export MENU='> ' MOVIMENTO="Movimento (formato: 'right #' ou 'left #'): "
+prompt='function prompt(linha) {
+    if (index(linha, ENVIRON["MENU"]) == 1) return ENVIRON["MENU"]
+    if (index(linha, ENVIRON["MOVIMENTO"]) == 1) return ENVIRON["MOVIMENTO"]
+    return ""
+}'
+# What is typed: each answer, on a line of its own.
+awk "$prompt"' { p = prompt($0) } p != "" { print substr($0, length(p) + 1) }' \
+    "$pasta/amostra" >"$pasta/entrada"
+# What the game writes for it: the sample with each answer and its line end
+# taken out, since the game does not echo what is typed.
+awk "$prompt"' { p = prompt($0) } p != "" { printf "%s", p; next } { print }' \
+    "$pasta/amostra" >"$pasta/esperado"
+
 (cd "$onde" && "$@" <"$pasta/entrada" >"$pasta/saida")
 if [ "$crlf" = 1 ]; then
-    semCr=$(tr -d '\r' <"$pasta/saida" | wc -c)
     linhas=$(tr -cd '\n' <"$pasta/saida" | wc -c)
+    crs=$(tr -cd '\r' <"$pasta/saida" | wc -c)
     pares=$(grep -c $'\r$' "$pasta/saida" || true)
-    [ "$linhas" = "$pares" ] && [ $(($(wc -c <"$pasta/saida") - semCr)) = "$linhas" ] ||
-        { echo "not every line end is CR LF"; exit 1; }
+    [ "$linhas" = "$pares" ] && [ "$crs" = "$linhas" ] || { echo "not every line end is CR LF"; exit 1; }
     tr -d '\r' <"$pasta/saida" >"$pasta/saida-lf"
     mv "$pasta/saida-lf" "$pasta/saida"
 fi
 
-# The screen: each answer, and its line end, after the prompt it answered.
-resto=$(cat "$pasta/saida"; printf x)
-resto=${resto%x}
-ecra=
-while read -r resposta; do
-    antes=${resto%%"$menu"*}
-    prompt=$menu
-    antesMov=${resto%%"$movimento"*}
-    if [ "${#antesMov}" -lt "${#antes}" ]; then
-        antes=$antesMov
-        prompt=$movimento
-    fi
-    [ "${#antes}" -lt "${#resto}" ] || { echo "the game asked fewer questions than the sample"; exit 1; }
-    ecra+="$antes$prompt$resposta"$'\n'
-    resto=${resto:$((${#antes} + ${#prompt}))}
-done <"$pasta/entrada"
-printf '%s' "$ecra$resto" |
-    awk '/^\*\*\*\*\*\* Jogo da Brelvina \*\*\*\*\*\*$/ && ++menus > 1 { print; print "  ..."; cortar = 1; next }
-         cortar && /^\*+$/ { cortar = 0; next }
-         !cortar' >"$pasta/esperado"
+# The menus after the first, cut down as the sample shows them.
+awk '/^\*\*\*\*\*\* Jogo da Brelvina \*\*\*\*\*\*$/ && ++menus > 1 { print; print "  ..."; cortar = 1; next }
+     cortar && /^\*+$/ { cortar = 0; next }
+     !cortar' "$pasta/saida" >"$pasta/visto"
 
-if ! diff -u "$pasta/esperado" "$pasta/amostra"; then
-    echo "the README's sample session is not what the game writes (- game, + README)"
+if ! diff -u "$pasta/esperado" "$pasta/visto"; then
+    echo "the README's sample session is not what the game writes (- README, + game)"
     exit 1
 fi
 echo "the README's sample session is the game's output: $(wc -l <"$pasta/amostra") lines"
