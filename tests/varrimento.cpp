@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
- * The sweep: every read and every write of a session made to fail, one at a
- * time, with the fault library preloaded into the built game.
+ * The sweep: every read, write and wait of a session, and every call on the
+ * level file, made to fail, one at a time, with the fault library preloaded
+ * into the built game.
  *
  * A clean run of each session counts its calls.  Then, for every N:
  *   - a short count, EINTR or EAGAIN at the N-th call changes nothing: the
