@@ -11,7 +11,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(prefixo x86_64-w64-mingw32)
-find_program(CMAKE_CXX_COMPILER NAMES ${prefixo}-g++-posix ${prefixo}-g++ REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${prefixo}-g++-posix ${prefixo}-g++)
+if(NOT CMAKE_CXX_COMPILER)
+  message(FATAL_ERROR "The Windows build needs MinGW-w64 (Debian package "
+                      "g++-mingw-w64-x86-64-posix), which is not installed")
+endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${prefixo})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# Included before project(): a compiler or library that a preset names and
+# the machine lacks stops the configure here, in one sentence that names the
+# Debian package that has it, before CMake's own checks fail in many.
+# Elsewhere, or with a compiler given by its path, CMake's checks speak.
+
+# Each compiler a preset names by its command, with its Debian package.
+set(brelvina_pacotes_de_compiladores "clang++=clang" "g++=g++")
+if(DEFINED CMAKE_CXX_COMPILER AND NOT IS_ABSOLUTE "${CMAKE_CXX_COMPILER}")
+  foreach(par IN LISTS brelvina_pacotes_de_compiladores)
+    string(REPLACE "=" ";" par "${par}")
+    list(GET par 0 comando)
+    list(GET par 1 pacote)
+    if(CMAKE_CXX_COMPILER STREQUAL comando)
+      find_program(brelvina_compilador NAMES ${comando} NO_CACHE)
+      if(NOT brelvina_compilador)
+        message(FATAL_ERROR
+                "This build needs ${comando} (Debian package ${pacote}), which is not installed")
+      endif()
+    endif()
+  endforeach()
+endif()
+
+# libc++ on Debian: its headers and its ABI library.
+if("${CMAKE_CXX_FLAGS}" MATCHES "-stdlib=libc\\+\\+" AND EXISTS /etc/debian_version)
+  file(GLOB brelvina_libcxxabi /usr/lib/*/libc++abi.so /usr/lib/llvm-*/lib/libc++abi.so)
+  if(NOT EXISTS /usr/include/c++/v1/__config OR NOT brelvina_libcxxabi)
+    message(FATAL_ERROR "This build needs libc++ (Debian packages libc++-dev and "
+                        "libc++abi-dev), which is not installed")
+  endif()
+endif()
