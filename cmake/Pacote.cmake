@@ -10,6 +10,12 @@ set(CPACK_PACKAGE_VENDOR "the Jogo da Brelvina developers")
 set(CPACK_PACKAGE_CONTACT "Jogo da Brelvina developers <brelvina@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console game of two levels of rooms, in Portuguese")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# The packages are reproducible: cmake/Epoca.cmake gives cpack the time of
+# the last commit when SOURCE_DATE_EPOCH is not set.
+find_package(Git QUIET)
+set(CPACK_BRELVINA_GIT "${GIT_EXECUTABLE}")
+set(CPACK_BRELVINA_FONTES ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/Epoca.cmake)
 
 if(WIN32)
   # What a Windows player downloads: the game, the sample level file beside

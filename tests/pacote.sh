@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
 # The Debian package: built twice from fresh release builds (preset
-# "pacote") in two folders, with SOURCE_DATE_EPOCH at the last commit's
-# time, to the same bytes; listed, unpacked into a scratch root (never
+# "pacote") in two folders, as the README types it, without SOURCE_DATE_EPOCH
+# (the packaging takes the last commit's time), to the same bytes; listed, unpacked into a scratch root (never
 # installed on this machine), played there on a short session, and checked
 # by lintian, which may find nothing worse than an informational tag.
 set -euo pipefail
@@ -14,8 +14,7 @@ trap 'rm -rf "$pasta"' EXIT
 export TMPDIR=$pasta # lintian's own scratch files go with the rest
 
 cd "$fontes"
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 1766232000)
-export SOURCE_DATE_EPOCH
+unset SOURCE_DATE_EPOCH
 for vez in um dois; do
     cmake --preset pacote -B "$pasta/$vez" >/dev/null
     cmake --build "$pasta/$vez" >/dev/null

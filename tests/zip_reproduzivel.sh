@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
-# The Windows zip is reproducible: cross-built twice, in two folders, with
-# SOURCE_DATE_EPOCH at the last commit's time, it has the same bytes.
+# The Windows zip is reproducible: cross-built twice, in two folders, without
+# SOURCE_DATE_EPOCH (the packaging takes the last commit's time), it has the
+# same bytes.
 #
 #   zip_reproduzivel.sh SOURCES
 set -euo pipefail
@@ -12,8 +13,7 @@ pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
 
 cd "$fontes"
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 1766232000)
-export SOURCE_DATE_EPOCH
+unset SOURCE_DATE_EPOCH
 for vez in um dois; do
     cmake -S . -B "$pasta/$vez" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
         -DBUILD_TESTING=OFF -DBRELVINA_PACOTE=ON >/dev/null
