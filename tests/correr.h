@@ -9,8 +9,8 @@
  *
  *   BRELVINA_JOGO_WINDOWS  a Windows build to play instead, under wine with
  *                          the prefix "wine" and the scratch folder "tmp"
- *                          beside it; its text mode writes every line feed
- *                          as CR LF
+ *                          beside it, quiet and with its menu builder off;
+ *                          its text mode writes every line feed as CR LF
  */
 #ifndef BRELVINA_TESTES_CORRER_H
 #define BRELVINA_TESTES_CORRER_H
@@ -87,6 +87,7 @@ inline pid_t arrancar(const Arranque &arranque)
         argumentos = {"wine", exe};
         ambiente.push_back("WINEPREFIX=" + pasta + "wine");
         ambiente.push_back("WINEDEBUG=-all");
+        ambiente.push_back("WINEDLLOVERRIDES=winemenubuilder.exe=d"); /* nothing in the home */
         ambiente.push_back("TMPDIR=" + pasta + "tmp"); /* wine's server leaves its folder there */
     } else {
         argumentos = {BRELVINA_JOGO};

@@ -15,7 +15,7 @@ precisa wine x86_64-w64-mingw32-objdump
 zip=$1 leia_me=$2
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
-export WINEPREFIX=$3 WINEDEBUG=-all TMPDIR=$4
+export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d TMPDIR=$4
 
 (cd "$pasta" && cmake -E tar xf "$zip")
 dentro=$pasta/$(basename "$zip" .zip)
