@@ -11,6 +11,8 @@
  *                          the prefix "wine" and the scratch folder "tmp"
  *                          beside it, quiet and with its menu builder off;
  *                          its text mode writes every line feed as CR LF
+ *   BRELVINA_JOGO_WEB      the web build's Node runner, brelvina-wasi, to
+ *                          play instead; it writes what the native game does
  */
 #ifndef BRELVINA_TESTES_CORRER_H
 #define BRELVINA_TESTES_CORRER_H
@@ -42,6 +44,8 @@ inline std::string variavel(const char *nome)
 }
 
 inline bool windows() { return !variavel("BRELVINA_JOGO_WINDOWS").empty(); }
+
+inline bool web() { return !variavel("BRELVINA_JOGO_WEB").empty(); }
 
 /* The bytes the game writes for a text: on Windows each LF as CR LF. */
 inline std::string comoEscrito(const std::string &texto)
@@ -89,6 +93,8 @@ inline pid_t arrancar(const Arranque &arranque)
         ambiente.push_back("WINEDEBUG=-all");
         ambiente.push_back("WINEDLLOVERRIDES=winemenubuilder.exe=d"); /* nothing in the home */
         ambiente.push_back("TMPDIR=" + pasta + "tmp"); /* wine's server leaves its folder there */
+    } else if (web()) {
+        argumentos = {variavel("BRELVINA_JOGO_WEB")};
     } else {
         argumentos = {BRELVINA_JOGO};
     }

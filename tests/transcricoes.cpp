@@ -291,7 +291,7 @@ Resultado correrJogo(const Transcricao &t)
     c.ficheiro = t.ficheiro;
     c.conteudo = t.conteudo;
     c.entrada = t.entrada;
-    c.limite = windows() ? 120 : 20;
+    c.limite = windows() || web() ? 120 : 20;
     return correr(c);
 }
 

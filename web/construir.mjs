@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * Makes the web build's two products from the game's module:
+ *
+ *   brelvina.html  one file a player opens from the disk: the page, its
+ *                  script and styles, the module and the sample level file,
+ *                  all inside it, with a Content-Security-Policy that lets it
+ *                  run its own script and nothing else
+ *   brelvina-wasi  the Node runner, the module's WASI layer bundled in it;
+ *                  brelvina.wasm stands beside it
+ *
+ *   node construir.mjs MODULE SAMPLE OUTPUT_FOLDER NODE_MODULES LICENCE...
+ *
+ * The licences are shipped in the page's notice, each file as it stands.
+ */
+import { createHash } from 'node:crypto';
+import { chmodSync, copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const [modulo, amostra, saida, modulos, ...licencas] = process.argv.slice(2);
+const fontes = dirname(fileURLToPath(import.meta.url));
+const { build } = await import(join(modulos, 'esbuild', 'lib', 'main.js'));
+
+async function juntar(entrada, opcoes) {
+    const feito = await build({
+        entryPoints: [join(fontes, entrada)],
+        bundle: true,
+        write: false,
+        minify: true,
+        legalComments: 'none',
+        nodePaths: [modulos],
+        logLevel: 'warning',
+        ...opcoes,
+    });
+    return feito.outputFiles[0].text;
+}
+
+function escapar(texto) {
+    return texto.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+/* The page: every placeholder of the template filled. */
+const script = (await juntar('pagina.js', { format: 'iife', platform: 'browser', target: 'es2020' }))
+    .trim()
+    .replace(/<\/script/gi, '<\\/script');
+const hash = `'sha256-${createHash('sha256').update(script).digest('base64')}'`;
+const estilos = [join(modulos, '@xterm', 'xterm', 'css', 'xterm.css'), join(fontes, 'estilo.css')]
+    .map((f) => readFileSync(f, 'utf8'))
+    .join('\n');
+const avisos = licencas
+    .map((f) => `==== ${basename(dirname(f))}/${basename(f)} ====\n\n${readFileSync(f, 'utf8')}`)
+    .join('\n\n');
+const partes = {
+    '@HASH_DO_SCRIPT@': hash,
+    '@ESTILOS@': estilos,
+    '@LICENCAS@': escapar(avisos),
+    '@MODULO@': readFileSync(modulo).toString('base64'),
+    '@AMOSTRA@': readFileSync(amostra).toString('base64'),
+    '@SCRIPT@': script,
+};
+let pagina = readFileSync(join(fontes, 'brelvina.html'), 'utf8');
+for (const [marca, texto] of Object.entries(partes))
+    pagina = pagina.split(marca).join(texto);
+writeFileSync(join(saida, 'brelvina.html'), pagina);
+
+/* The runner: a script of its own, and the module beside it. */
+const corredor = await juntar('correr-node.js', { format: 'cjs', platform: 'node', target: 'node18' });
+writeFileSync(join(saida, 'brelvina-wasi'), `#!/usr/bin/env node\n${corredor}`);
+chmodSync(join(saida, 'brelvina-wasi'), 0o755);
+if (join(saida, 'brelvina.wasm') !== modulo)
+    copyFileSync(modulo, join(saida, 'brelvina.wasm'));
+console.log(`brelvina.html: ${pagina.length} bytes; brelvina-wasi: ${corredor.length} bytes`);

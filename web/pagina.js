@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * The page of Jogo da Brelvina: the game's WebAssembly module in a real
+ * terminal (xterm.js), with a terminal's cooked mode in front of it, and the
+ * level file as a panel beside it.
+ *
+ * The game's bytes are ISO-8859-1 both ways: each byte it writes is the
+ * character of that code, and each character typed is the byte of its code,
+ * or "?" beyond 0xFF.  What the game writes goes to the terminal in slices,
+ * and the game gives way to the page between them, so the page keeps
+ * answering while a long session streams.
+ */
+import { Terminal } from '@xterm/xterm';
+import { FitAddon } from '@xterm/addon-fit';
+import { correrModulo, ERRNO } from './wasi.js';
+
+const NOME_DO_FICHEIRO = 'brelvina.cfg';
+const COLUNAS_MINIMAS = 80;
+const GUARDADO = 'brelvina.cfg'; /* local storage: the panel's bytes, as ISO-8859-1 */
+const GUARDADO_EXISTE = 'brelvina.cfg.existe'; /* "0" once emptied into "no file" */
+const FATIA_MS = 25; /* the longest the game runs before the page is given a turn */
+const BYTES_POR_FATIA = 2048; /* the most the terminal is given to parse at once */
+const ESCRITAS_PENDENTES = 32; /* slices the terminal may hold before the game waits */
+
+/* ---- Bytes and characters ------------------------------------------------ */
+
+function deIso(bytes) {
+    let texto = '';
+    for (let i = 0; i < bytes.length; i += 8192)
+        texto += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return texto;
+}
+
+const INTERROGACAO = '?'.charCodeAt(0);
+
+/* The byte a character is typed as. */
+function byteDe(c) {
+    const codigo = c.codePointAt(0);
+    return codigo <= 0xff ? codigo : INTERROGACAO;
+}
+
+function paraIso(texto) {
+    return Uint8Array.from(Array.from(texto, byteDe));
+}
+
+function deBase64(texto) {
+    return Uint8Array.from(atob(texto.trim()), (c) => c.charCodeAt(0));
+}
+
+/* ---- The level file's panel -------------------------------------------------- */
+
+/*
+ * The file option 3 opens: the panel's bytes, or none at all.  A file
+ * loaded from the disk keeps its bytes as they are until the text is edited.
+ */
+class PainelDoFicheiro {
+    constructor(amostra) {
+        this.texto = document.getElementById('nivel');
+        this.estado = document.getElementById('estado-do-ficheiro');
+        this.bytes = this.guardado() ?? amostra;
+        this.mostrar();
+        this.texto.addEventListener('input', () => this.definir(paraIso(this.texto.value)));
+        const escolha = document.getElementById('escolher-ficheiro');
+        document.getElementById('carregar').addEventListener('click', () => escolha.click());
+        escolha.addEventListener('change', async () => {
+            if (escolha.files.length > 0)
+                this.definir(new Uint8Array(await escolha.files[0].arrayBuffer()), true);
+            escolha.value = '';
+        });
+        document.getElementById('sem-ficheiro').addEventListener('click', () => this.definir(null, true));
+        document.getElementById('amostra').addEventListener('click', () => this.definir(amostra, true));
+    }
+
+    guardado() {
+        try {
+            if (localStorage.getItem(GUARDADO_EXISTE) === '0')
+                return null;
+            const texto = localStorage.getItem(GUARDADO);
+            return texto === null ? undefined : paraIso(texto);
+        } catch {
+            return undefined; /* a browser that keeps nothing for a file:// page */
+        }
+    }
+
+    definir(bytes, mostrar = false) {
+        this.bytes = bytes;
+        try {
+            localStorage.setItem(GUARDADO_EXISTE, bytes === null ? '0' : '1');
+            localStorage.setItem(GUARDADO, bytes === null ? '' : deIso(bytes));
+        } catch {
+            /* kept for this visit only */
+        }
+        if (mostrar)
+            this.mostrar();
+        else
+            this.descrever();
+    }
+
+    mostrar() {
+        this.texto.value = this.bytes === null ? '' : deIso(this.bytes);
+        this.descrever();
+    }
+
+    descrever() {
+        if (this.bytes === null) {
+            this.estado.textContent = 'Sem ficheiro: a opção 3 não o encontra.';
+            return;
+        }
+        const linhas = this.bytes.filter((b) => b === 10).length;
+        this.estado.textContent = `${NOME_DO_FICHEIRO}: ${this.bytes.length} bytes, ${linhas} fins de linha.`;
+    }
+
+    /* The file as option 3 opens it: a copy of the bytes at that moment. */
+    abrir() {
+        if (this.bytes === null)
+            return ERRNO.NOENT;
+        const bytes = this.bytes.slice();
+        let onde = 0;
+        return {
+            ler(quantos) {
+                const parte = bytes.subarray(onde, onde + quantos);
+                onde += parte.length;
+                return parte;
+            },
+            fechar() {},
+        };
+    }
+}
+
+/* ---- The terminal's cooked mode ---------------------------------------------- */
+
+/*
+ * What the player types, as a terminal in cooked mode takes it: echoed as
+ * typed, edited with Backspace and Ctrl-U, and given to the game a line at
+ * a time with its line feed.  Ctrl-D sends the line as it stands; on an
+ * empty line it is the end of the input.  A paste of many lines is typed
+ * ahead, each waiting for the game to read it.
+ */
+class ModoCozinhado {
+    constructor(terminal) {
+        this.terminal = terminal;
+        this.linha = [];
+        this.prontos = []; /* Uint8Arrays for the game; an empty one is the end */
+        this.leitor = null;
+        this.ativo = true;
+    }
+
+    teclado(dados) {
+        if (!this.ativo || dados.startsWith('\x1b'))
+            return; /* arrows and other keys of their own: no byte for the game */
+        let eco = '';
+        for (const c of dados) {
+            if (c === '\r' || c === '\n') {
+                eco += '\r\n';
+                this.enviar([...this.linha, 10]);
+            } else if (c === '\x7f' || c === '\b') {
+                if (this.linha.length > 0) {
+                    this.linha.pop();
+                    eco += '\b \b';
+                }
+            } else if (c === '\x15') {
+                eco += '\b \b'.repeat(this.linha.length);
+                this.linha = [];
+            } else if (c === '\x04') {
+                this.enviar(this.linha);
+            } else if (c >= ' ' || c === '\t') {
+                const byte = byteDe(c);
+                this.linha.push(byte);
+                eco += String.fromCharCode(byte);
+            }
+        }
+        mostrar(eco);
+    }
+
+    enviar(bytes) {
+        this.linha = [];
+        this.prontos.push(Uint8Array.from(bytes));
+        if (this.leitor !== null) {
+            const leitor = this.leitor;
+            this.leitor = null;
+            leitor();
+        }
+    }
+
+    /* The game's read: what is ready, or a Promise of it. */
+    ler(quantos) {
+        if (this.prontos.length === 0)
+            return new Promise((pronto) => {
+                this.leitor = () => pronto(this.ler(quantos));
+            });
+        const primeiro = this.prontos[0];
+        if (primeiro.length <= quantos) {
+            this.prontos.shift();
+            return primeiro;
+        }
+        this.prontos[0] = primeiro.subarray(quantos);
+        return primeiro.subarray(0, quantos);
+    }
+}
+
+/* ---- The run ------------------------------------------------------------------ */
+
+/*
+ * Text for the terminal, in slices: the terminal parses each write whole
+ * before the page gets its next turn.  feito is called once the last slice
+ * is on screen.
+ */
+let pendentes = 0;
+function mostrar(texto, feito = () => {}) {
+    if (texto === '') {
+        feito();
+        return;
+    }
+    for (let i = 0; i < texto.length; i += BYTES_POR_FATIA) {
+        const ultima = i + BYTES_POR_FATIA >= texto.length;
+        pendentes++;
+        terminal.write(texto.slice(i, i + BYTES_POR_FATIA), () => {
+            pendentes--;
+            if (ultima)
+                feito();
+        });
+    }
+}
+
+const terminal = new Terminal({
+    convertEol: true,
+    screenReaderMode: true,
+    scrollback: 5000,
+    cursorBlink: true,
+    fontSize: 15,
+});
+const ajuste = new FitAddon();
+terminal.loadAddon(ajuste);
+terminal.open(document.getElementById('terminal'));
+/* Tab leaves the terminal, so the page can be used from the keyboard alone. */
+terminal.attachCustomKeyEventHandler((evento) => evento.key !== 'Tab');
+
+function ajustar() {
+    const proposta = ajuste.proposeDimensions();
+    if (proposta !== undefined && !Number.isNaN(proposta.cols))
+        terminal.resize(Math.max(COLUNAS_MINIMAS, proposta.cols), Math.max(10, proposta.rows));
+}
+window.addEventListener('resize', ajustar);
+ajustar();
+
+const painel = new PainelDoFicheiro(deBase64(document.getElementById('amostra-base64').textContent));
+const modulo = new WebAssembly.Module(deBase64(document.getElementById('modulo').textContent));
+const aviso = document.getElementById('fim-do-jogo');
+const recomecar = document.getElementById('recomecar');
+let modo = null;
+let saida = []; /* every byte the runs wrote, for scripts that drive the page */
+let estado = 'a jogar';
+
+terminal.onData((dados) => modo?.teclado(dados));
+
+/*
+ * What the game writes: to the terminal, and the game gives way to the page
+ * whenever it has run for a slice of time or the terminal has much still to
+ * show.
+ */
+let desde = performance.now();
+function escrever(_fd, bytes) {
+    const copia = bytes.slice();
+    saida.push(copia);
+    let escrito;
+    const mostrado = new Promise((resolver) => {
+        escrito = resolver;
+    });
+    mostrar(deIso(copia), escrito);
+    if (pendentes < ESCRITAS_PENDENTES && performance.now() - desde < FATIA_MS)
+        return undefined;
+    return (pendentes >= ESCRITAS_PENDENTES ? mostrado : new Promise((r) => setTimeout(r, 0))).then(
+        () => {
+            desde = performance.now();
+            return undefined;
+        });
+}
+
+async function jogar() {
+    modo = new ModoCozinhado(terminal);
+    aviso.hidden = true;
+    estado = 'a jogar';
+    desde = performance.now();
+    const fim = await correrModulo(modulo, {
+        ler: (_fd, quantos) => modo.ler(quantos),
+        escrever,
+        abrir: (nome) => (nome === NOME_DO_FICHEIRO ? painel.abrir() : ERRNO.NOENT),
+    });
+    modo.ativo = false;
+    estado = 'terminou';
+    document.getElementById('estado-do-jogo').textContent =
+        `O jogo terminou, com o estado de saída ${fim}.`;
+    aviso.hidden = false;
+    recomecar.focus();
+}
+
+recomecar.addEventListener('click', () => {
+    terminal.write('\r\n');
+    terminal.focus();
+    jogar();
+});
+
+/* For scripts that drive the page, as its tests do. */
+window.jogoDaBrelvina = {
+    terminal,
+    estado: () => estado,
+    saida: () => deIso(Uint8Array.from(saida.flatMap((parte) => Array.from(parte)))),
+};
+
+terminal.focus();
+jogar();

@@ -1,0 +1,328 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * brelvina.html in a real browser, opened from the disk as a player opens
+ * it, and played from the keyboard: Chromium and Firefox driven by
+ * puppeteer-core, WebKit by its own WebDriver through selenium-webdriver.
+ *
+ *   node navegadores.mjs BROWSER PAGE RUNNER NODE_MODULES OUTPUT_FOLDER
+ *
+ * BROWSER is chromium, firefox or webkit.  Two runs are played:
+ *   1. with the sample level file in the panel: both levels typed, a game
+ *      won, an option off the menu (its accents), the score notice, the
+ *      level file loaded, and 9; the page says the run ended;
+ *   2. "Recomeçar", from the keyboard: the panel emptied into "no file",
+ *      from the keyboard, option 3 and its open error, and Ctrl-D at the
+ *      menu, which ends the input.
+ * What the game wrote in each run must be, byte for byte, what the Node
+ * runner writes for the same input; the terminal's text must be that
+ * output with each answer echoed after its prompt, the accents shown, and
+ * the first run's screen still there after "Recomeçar".  The driver must see
+ * no request but the page's own, and a screenshot is saved in OUTPUT_FOLDER.
+ *
+ * Exits 0 when all holds, 1 when not, and 77 when the browser is missing
+ * (1 with BRELVINA_EXIGIR_FERRAMENTAS set).
+ */
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const [navegador, pagina, corredor, modulos, pastaDeSaida] = process.argv.slice(2);
+const exigir = !!process.env.BRELVINA_EXIGIR_FERRAMENTAS;
+const requerer = createRequire(join(modulos, 'x.js'));
+const ESPERA_MS = 30000;
+
+const PROGRAMAS = {
+    chromium: '/usr/bin/chromium',
+    firefox: '/usr/bin/firefox-esr',
+    webkit: '/usr/bin/WebKitWebDriver',
+};
+
+function faltaFerramenta(o_que) {
+    console.log(`${exigir ? 'FAILED' : 'SKIPPED'}: ${o_que} not found`);
+    process.exit(exigir ? 1 : 77);
+}
+
+/* Each browser's own home: nothing is left in the player's. */
+const casa = mkdtempSync(join(tmpdir(), 'brelvina-navegador-'));
+process.on('exit', () => rmSync(casa, { recursive: true, force: true }));
+
+/* ---- The drivers, behind one small face ---------------------------------- */
+
+/*
+ * A page being driven: avaliar runs a function's body in it and gives its
+ * value; teclar types text, tecla presses a named key, possibly with Ctrl.
+ */
+async function abrirComPuppeteer(nome) {
+    const puppeteer = requerer('puppeteer-core');
+    const root = process.getuid?.() === 0;
+    const navegadorAberto = await puppeteer.launch({
+        browser: nome === 'firefox' ? 'firefox' : 'chrome',
+        executablePath: PROGRAMAS[nome],
+        headless: true,
+        userDataDir: join(casa, 'perfil'),
+        env: { ...process.env, HOME: casa },
+        args:
+            nome === 'chromium'
+                ? [
+                      '--disable-gpu',
+                      '--no-first-run',
+                      '--disable-background-networking',
+                      '--disable-component-update',
+                      '--disable-sync',
+                      ...(root ? ['--no-sandbox'] : []),
+                  ]
+                : [],
+    });
+    const aba = await navegadorAberto.newPage();
+    const pedidos = [];
+    aba.on('request', (pedido) => pedidos.push(pedido.url()));
+    await aba.setViewport({ width: 1280, height: 900 });
+    return {
+        pedidos: async () => pedidos,
+        abrir: (url) => aba.goto(url),
+        avaliar: (corpo) => aba.evaluate(new Function(corpo)),
+        teclar: (texto) => aba.keyboard.type(texto),
+        async tecla(nome, comCtrl = false) {
+            if (comCtrl)
+                await aba.keyboard.down('Control');
+            await aba.keyboard.press(nome);
+            if (comCtrl)
+                await aba.keyboard.up('Control');
+        },
+        async shiftTab() {
+            await aba.keyboard.down('Shift');
+            await aba.keyboard.press('Tab');
+            await aba.keyboard.up('Shift');
+        },
+        fotografar: (ficheiro) => aba.screenshot({ path: ficheiro }),
+        fechar: () => navegadorAberto.close(),
+    };
+}
+
+/* WebKit has no headless mode of its own here: it runs on Xvfb. */
+async function abrirComWebDriver() {
+    for (const programa of ['Xvfb', 'MiniBrowser']) {
+        const onde =
+            programa === 'Xvfb' ? '/usr/bin/Xvfb' : '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+        if (!existsSync(onde))
+            faltaFerramenta(programa);
+    }
+    const { Builder, Key } = requerer('selenium-webdriver');
+    const ecra = 90 + (process.pid % 400);
+    const xvfb = spawn('/usr/bin/Xvfb', [`:${ecra}`, '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
+        stdio: 'ignore',
+    });
+    const porta = 20000 + (process.pid % 20000);
+    const ambiente = { ...process.env, HOME: casa, DISPLAY: `:${ecra}` };
+    const servidor = spawn(PROGRAMAS.webkit, [`--port=${porta}`, '--host=127.0.0.1'], {
+        stdio: 'ignore',
+        env: ambiente,
+    });
+    const parar = () => {
+        servidor.kill();
+        xvfb.kill();
+    };
+    process.on('exit', parar);
+    let condutor = null;
+    for (let tentativa = 0; condutor === null && tentativa < 50; tentativa++) {
+        try {
+            condutor = await new Builder()
+                .usingServer(`http://127.0.0.1:${porta}`)
+                .withCapabilities({
+                    browserName: 'MiniBrowser',
+                    'webkitgtk:browserOptions': {
+                        binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+                        args: ['--automation'],
+                    },
+                })
+                .build();
+        } catch {
+            await new Promise((r) => setTimeout(r, 200));
+        }
+    }
+    if (condutor === null)
+        throw new Error('WebKitWebDriver did not start');
+    await condutor.manage().window().setRect({ width: 1280, height: 900 });
+    const ativo = () => condutor.switchTo().activeElement();
+    const chaves = { Enter: Key.ENTER, Tab: Key.TAB, d: 'd' };
+    return {
+        /* WebKit's driver shows no requests: the page's own resource list
+         * stands for them, and the page makes every request it would make
+         * through it */
+        pedidos: () =>
+            condutor.executeScript('return performance.getEntriesByType("resource").map((e) => e.name)'),
+        abrir: (url) => condutor.get(url),
+        avaliar: (corpo) => condutor.executeScript(corpo),
+        teclar: async (texto) => (await ativo()).sendKeys(texto),
+        async tecla(nome, comCtrl = false) {
+            if (comCtrl)
+                await condutor.actions().keyDown(Key.CONTROL).sendKeys(chaves[nome]).keyUp(Key.CONTROL).perform();
+            else
+                await (await ativo()).sendKeys(chaves[nome]);
+        },
+        shiftTab: async () =>
+            condutor.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform(),
+        fotografar: async (ficheiro) =>
+            writeFileSync(ficheiro, Buffer.from(await condutor.takeScreenshot(), 'base64')),
+        async fechar() {
+            await condutor.quit();
+            parar();
+        },
+    };
+}
+
+/* ---- What the page shows ---------------------------------------------------- */
+
+const LER_ECRA = `
+    const b = window.jogoDaBrelvina.terminal.buffer.active;
+    const linhas = [];
+    for (let i = 0; i < b.length; i++) {
+        const linha = b.getLine(i);
+        const texto = linha.translateToString(true);
+        if (linha.isWrapped && linhas.length > 0)
+            linhas[linhas.length - 1] += texto;
+        else
+            linhas.push(texto);
+    }
+    return linhas.join('\\n');`;
+
+let falhas = 0;
+function verificar(condicao, o_que, detalhe = '') {
+    console.log(`${condicao ? 'ok' : 'not ok'} - ${navegador}: ${o_que}`);
+    if (!condicao) {
+        falhas++;
+        if (detalhe)
+            console.log(detalhe.split('\n').map((l) => `# ${l}`).join('\n'));
+    }
+}
+
+async function esperarQue(pagina_, corpo, o_que) {
+    const ate = Date.now() + ESPERA_MS;
+    for (;;) {
+        if (await pagina_.avaliar(corpo))
+            return;
+        if (Date.now() > ate)
+            throw new Error(`no ${o_que} after ${ESPERA_MS / 1000} s`);
+        await new Promise((r) => setTimeout(r, 50));
+    }
+}
+
+/* The game's output so far, as ISO-8859-1 characters. */
+const saidaDoJogo = (p) => p.avaliar('return window.jogoDaBrelvina.saida()');
+
+/*
+ * Plays answers, each typed once its prompt ends what the game has written,
+ * and gives the screen they make: the output with each answer echoed.
+ */
+async function responder(p, inicio, respostas) {
+    let ecra = '';
+    let lido = inicio;
+    for (const resposta of respostas) {
+        await esperarQue(
+            p,
+            `const s = window.jogoDaBrelvina.saida(); return s.length > ${lido} && (s.endsWith('> ') || s.endsWith(': '));`,
+            `prompt before "${resposta}"`);
+        const saida = await saidaDoJogo(p);
+        ecra += saida.slice(lido) + resposta + '\n';
+        lido = saida.length;
+        await p.teclar(resposta);
+        await p.tecla('Enter');
+    }
+    return { ecra, lido };
+}
+
+/* What the Node runner writes for this input, in a folder with or without the sample. */
+function esperado(entrada, comFicheiro) {
+    const pasta = mkdtempSync(join(tmpdir(), 'brelvina-esperado-'));
+    try {
+        if (comFicheiro)
+            writeFileSync(join(pasta, 'brelvina.cfg'), comFicheiro);
+        return execFileSync(corredor, [], { cwd: pasta, input: Buffer.from(entrada, 'latin1') }).toString(
+            'latin1');
+    } finally {
+        rmSync(pasta, { recursive: true, force: true });
+    }
+}
+
+function semEspacosNoFim(texto) {
+    return texto
+        .split('\n')
+        .map((l) => l.trimEnd())
+        .join('\n')
+        .trimEnd();
+}
+
+/* ---- The two runs ---------------------------------------------------------------- */
+
+async function jogar(p) {
+    await p.abrir(pathToFileURL(pagina).href);
+    await esperarQue(p, 'return !!window.jogoDaBrelvina', 'game on the page');
+    const amostra = await p.avaliar('return document.getElementById("nivel").value');
+
+    /* 1: a whole session, with the sample in the panel */
+    const respostas1 = ['1', 'ETG', '2', '.', '4', 'right 1', 'right 1', '7', '5', '3', '9'];
+    const um = await responder(p, 0, respostas1);
+    await esperarQue(p, 'return window.jogoDaBrelvina.estado() === "terminou"', 'end of run 1');
+    const saida1 = await saidaDoJogo(p);
+    const esperado1 = esperado(respostas1.join('\n') + '\n', Buffer.from(amostra, 'latin1'));
+    verificar(saida1 === esperado1, 'run 1 writes what the runner writes', `${saida1}\n---\n${esperado1}`);
+    verificar(saida1.includes('Opção inválida! Tente novamente.\n'), 'the accented message is ISO-8859-1');
+    const fim = await p.avaliar(
+        'return !document.getElementById("fim-do-jogo").hidden && document.activeElement.id');
+    verificar(fim === 'recomecar', 'the page says the run ended, and offers Recomeçar', String(fim));
+
+    /* 2: Recomeçar, the panel emptied, the open error and Ctrl-D, all by keyboard */
+    await p.tecla('Enter');
+    await esperarQue(p, `return window.jogoDaBrelvina.saida().length > ${saida1.length}`, 'run 2');
+    const focos = [];
+    for (let i = 0; i < 3; i++) {
+        await p.tecla('Tab');
+        focos.push(await p.avaliar('return document.activeElement.id'));
+    }
+    verificar(focos.join(' ') === 'nivel carregar sem-ficheiro', 'Tab reaches the panel', focos.join(' '));
+    await p.tecla('Enter');
+    for (let i = 0; i < 3; i++)
+        await p.shiftTab();
+    const noTerminal = await p.avaliar(
+        'return document.activeElement.classList.contains("xterm-helper-textarea")');
+    verificar(noTerminal, 'Shift-Tab goes back to the terminal');
+    const dois = await responder(p, saida1.length, ['3']);
+    await esperarQue(
+        p, `return window.jogoDaBrelvina.saida().length > ${dois.lido} && window.jogoDaBrelvina.saida().endsWith('> ')`,
+        'menu after the open error');
+    await p.tecla('d', true);
+    await esperarQue(p, 'return window.jogoDaBrelvina.estado() === "terminou"', 'end of run 2');
+    const saida2 = (await saidaDoJogo(p)).slice(saida1.length);
+    const esperado2 = esperado('3\n', null);
+    verificar(saida2 === esperado2, 'run 2 writes what the runner writes', `${saida2}\n---\n${esperado2}`);
+    verificar(saida2.includes("Erro ao abrir o ficheiro 'brelvina.cfg'!"), 'no file gives the open error');
+
+    /* the screen: both runs, each answer echoed after its prompt */
+    const ecra = um.ecra + saida1.slice(um.lido) + '\n' + dois.ecra + saida2.slice(dois.lido - saida1.length);
+    const visto = await p.avaliar(LER_ECRA);
+    verificar(semEspacosNoFim(visto) === semEspacosNoFim(ecra), 'the terminal shows both runs',
+              `${visto}\n---\n${ecra}`);
+
+    const pedidos = (await p.pedidos()).filter((u) => u !== pathToFileURL(pagina).href && !u.startsWith('data:'));
+    verificar(pedidos.length === 0, 'no request but the page itself', pedidos.join('\n'));
+    mkdirSync(pastaDeSaida, { recursive: true });
+    await p.fotografar(join(pastaDeSaida, `${navegador}.png`));
+}
+
+if (!(navegador in PROGRAMAS))
+    throw new Error(`unknown browser ${navegador}`);
+if (!existsSync(PROGRAMAS[navegador]))
+    faltaFerramenta(PROGRAMAS[navegador]);
+const p = navegador === 'webkit' ? await abrirComWebDriver() : await abrirComPuppeteer(navegador);
+try {
+    await jogar(p);
+} catch (erro) {
+    verificar(false, 'the session played to its end', String(erro.stack ?? erro));
+} finally {
+    await p.fechar();
+}
+console.log(`${falhas === 0 ? 'passed' : 'FAILED'}: ${navegador}`);
+process.exit(falhas === 0 ? 0 : 1);
