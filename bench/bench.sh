@@ -16,6 +16,10 @@
 # Write calls are counted by strace; instructions by callgrind on
 # 50,000-turn sessions (repeatable on a busy machine) less a session that
 # only leaves; heap allocations by memcheck at 1,000 and 10,000 turns.
+# Where the web build's tools are at hand (see cmake/Web.cmake), it builds
+# that too, and prints the time per turn of the module under Node against
+# the native game on the same game session, and, with Chromium, how the
+# page keeps up with a pasted 10,000-turn session (web/testes/medir.mjs).
 set -euo pipefail
 fontes=$(cd "$(dirname "$0")/.." && pwd)
 turnos=${1:-1000000}
@@ -43,7 +47,7 @@ construir() { # name configure-arguments...
     local nome=$1
     shift
     if ! { cmake -S "$fontes" -B "$pasta/$nome" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-        "$@" && cmake --build "$pasta/$nome" --target brelvina; } >"$pasta/$nome.log" 2>&1; then
+        "$@" && cmake --build "$pasta/$nome" --target "${alvo:-brelvina}"; } >"$pasta/$nome.log" 2>&1; then
         echo "the $nome build failed; the end of its log:" >&2
         tail -n 15 "$pasta/$nome.log" >&2
         return 1
@@ -163,4 +167,37 @@ medir_build() { # name executable
 medir_build "libstdc++ (g++)" "$libstdcxx"
 if [ -n "$libcxx" ]; then
     medir_build "libc++ (clang++ -stdlib=libc++)" "$libcxx"
+fi
+
+# The web build: the module under Node, and the page in Chromium.
+segundos_de() { # command... <session: the seconds it takes
+    local inicio fim
+    inicio=$(date +%s.%N)
+    "$@" >/dev/null
+    fim=$(date +%s.%N)
+    awk -v a="$inicio" -v b="$fim" 'BEGIN { print b - a }'
+}
+if ! type -P wasm-opt node npm >/dev/null; then
+    echo
+    echo "wasm-opt, node or npm not found: no web figures"
+elif alvo=brelvina_web construir web -DBRELVINA_WEB=ON; then
+    echo
+    echo "== web (WebAssembly) =="
+    # the whole run, and a turn's share of it once a run that only leaves
+    # (Node's start, the module's compiling) is taken away
+    n=$(contar_turnos jogo.txt)
+    nativo=$(segundos_de "$libstdcxx" <jogo.txt)
+    nativo0=$(segundos_de "$libstdcxx" <sair.txt)
+    modulo=$(segundos_de "$pasta/web/brelvina-wasi" <jogo.txt)
+    modulo0=$(segundos_de "$pasta/web/brelvina-wasi" <sair.txt)
+    awk -v n="$n" -v a="$nativo" -v a0="$nativo0" -v b="$modulo" -v b0="$modulo0" 'BEGIN {
+        printf "game, %d turns: native %.3f s, module under Node %.3f s: %.1f times\n", n, a, b, b / a
+        printf "a turn, less a run that only leaves: native %.0f ns, under Node %.0f ns: %.1f times\n",
+            (a - a0) / n * 1e9, (b - b0) / n * 1e9, (b - b0) / (a - a0) }'
+    if [ -x /usr/bin/chromium ]; then
+        node "$fontes/web/testes/medir.mjs" "$pasta/web/brelvina.html" "$pasta/web/npm/node_modules" \
+            brelvina.cfg jogo10k.txt
+    else
+        echo "chromium not found: no figures for the page"
+    fi
 fi
