@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # A preset whose compiler the machine lacks stops at its configure, in one
 # sentence that names the Debian package: clang for testes, MinGW-w64 for
-# windows.  The machine is stood in for by a PATH that holds only what the
+# windows, and for web each tool it lacks, binaryen's wasm-opt and Node.js
+# among them.  The machine is stood in for by a PATH that holds only what the
 # rest of the configure needs, and CMake's own system folders left out.
 #
 #   sem_ferramentas.sh SOURCES
@@ -18,11 +19,12 @@ for ferramenta in cmake make g++ gcc cc as ld; do
 done
 cd "$fontes"
 for par in "testes:This build needs clang++ (Debian package clang)" \
-    "windows:The Windows build needs MinGW-w64 (Debian package g++-mingw-w64-x86-64-posix)"; do
+    "windows:The Windows build needs MinGW-w64 (Debian package g++-mingw-w64-x86-64-posix)" \
+    "web:wasm-opt (Debian package binaryen), node (Debian package nodejs), npm (Debian package npm)"; do
     preset=${par%%:*} frase=${par#*:}
     if env PATH="$pasta/bin" cmake --preset "$preset" -B "$pasta/$preset" \
         -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF >"$pasta/$preset.txt" 2>&1; then
-        echo "the $preset preset configured without its compiler:"
+        echo "the $preset preset configured without its tools:"
         cat "$pasta/$preset.txt"
         exit 1
     fi
@@ -35,5 +37,5 @@ for par in "testes:This build needs clang++ (Debian package clang)" \
         cat "$pasta/$preset.txt"
         exit 1
     fi
-    echo "$preset without its compiler: $frase"
+    echo "$preset, its tools missing: $frase"
 done
