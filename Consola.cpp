@@ -26,7 +26,8 @@
  *
  * Every call into the operating system, every test of errno and every retry
  * is in this section; the rest of the console sees bytes, an end, or an
- * error number.  errno is copied right after the call that set it.
+ * error number.  errno is cleared before each call and copied right after
+ * it.
  * ========================================================================= */
 
 /*
@@ -104,8 +105,8 @@ static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, in
 }
 
 /*
- * One select on a descriptor, for reading or for writing, with no time
- * limit (espera 1) or none at all (espera 0).  select, because macOS's poll
+ * One select on a descriptor, for reading or for writing: a wait without a
+ * time limit (espera 1), or a look that does not wait at all (espera 0).  select, because macOS's poll
  * answers POLLNVAL for a terminal, which would make a wait return at once
  * and the game spin.  Only the descriptor's own bit is set.  Returns what
  * select returns, with erro set when it fails; a descriptor that select
