@@ -57,7 +57,8 @@ class PainelDoFicheiro {
     constructor(amostra) {
         this.texto = document.getElementById('nivel');
         this.estado = document.getElementById('estado-do-ficheiro');
-        this.bytes = this.guardado() ?? amostra;
+        const guardado = this.guardado();
+        this.bytes = guardado === undefined ? amostra : guardado;
         this.mostrar();
         this.texto.addEventListener('input', () => this.definir(paraIso(this.texto.value)));
         const escolha = document.getElementById('escolher-ficheiro');
@@ -71,6 +72,7 @@ class PainelDoFicheiro {
         document.getElementById('amostra').addEventListener('click', () => this.definir(amostra, true));
     }
 
+    /* The bytes kept from an earlier visit, null for "no file", or undefined. */
     guardado() {
         try {
             if (localStorage.getItem(GUARDADO_EXISTE) === '0')

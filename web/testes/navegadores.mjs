@@ -16,8 +16,9 @@
  * What the game wrote in each run must be, byte for byte, what the Node
  * runner writes for the same input; the terminal's text must be that
  * output with each answer echoed after its prompt, the accents shown, and
- * the first run's screen still there after "Recomeçar".  The driver must see
- * no request but the page's own, and a screenshot is saved in OUTPUT_FOLDER.
+ * the first run's screen still there after "Recomeçar"; and the page, opened
+ * again, must keep the panel as it was left.  The driver must see no request
+ * but the page's own, and a screenshot is saved in OUTPUT_FOLDER.
  *
  * Exits 0 when all holds, 1 when not, and 77 when the browser is missing
  * (1 with BRELVINA_EXIGIR_FERRAMENTAS set).
@@ -305,6 +306,12 @@ async function jogar(p) {
     const visto = await p.avaliar(LER_ECRA);
     verificar(semEspacosNoFim(visto) === semEspacosNoFim(ecra), 'the terminal shows both runs',
               `${visto}\n---\n${ecra}`);
+
+    /* the panel is kept between visits: "no file" again on a fresh load */
+    await p.abrir(pathToFileURL(pagina).href);
+    await esperarQue(p, 'return !!window.jogoDaBrelvina', 'game on the page, again');
+    const guardado = await p.avaliar('return document.getElementById("estado-do-ficheiro").textContent');
+    verificar(guardado.startsWith('Sem ficheiro'), 'the panel is kept between visits', guardado);
 
     const pedidos = (await p.pedidos()).filter((u) => u !== pathToFileURL(pagina).href && !u.startsWith('data:'));
     verificar(pedidos.length === 0, 'no request but the page itself', pedidos.join('\n'));
