@@ -26,6 +26,7 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -103,6 +104,17 @@ async function abrirComPuppeteer(nome) {
     };
 }
 
+/* A port on the loopback that nothing holds now, for the WebDriver server. */
+function portaLivre() {
+    return new Promise((pronto) => {
+        const servidor = createServer();
+        servidor.listen(0, '127.0.0.1', () => {
+            const { port } = servidor.address();
+            servidor.close(() => pronto(port));
+        });
+    });
+}
+
 /* WebKit has no headless mode of its own here: it runs on Xvfb. */
 async function abrirComWebDriver() {
     for (const programa of ['Xvfb', 'MiniBrowser']) {
@@ -112,11 +124,20 @@ async function abrirComWebDriver() {
             faltaFerramenta(programa);
     }
     const { Builder, Key } = requerer('selenium-webdriver');
-    const ecra = 90 + (process.pid % 400);
-    const xvfb = spawn('/usr/bin/Xvfb', [`:${ecra}`, '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
-        stdio: 'ignore',
+    /* Xvfb picks a free display itself and says which on descriptor 3 */
+    const xvfb = spawn('/usr/bin/Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
+        stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
-    const porta = 20000 + (process.pid % 20000);
+    const ecra = await new Promise((pronto, falhou) => {
+        let dito = '';
+        xvfb.stdio[3].on('data', (dados) => {
+            dito += dados;
+            if (dito.includes('\n'))
+                pronto(dito.trim());
+        });
+        xvfb.on('exit', () => falhou(new Error('Xvfb did not start')));
+    });
+    const porta = await portaLivre();
     const ambiente = { ...process.env, HOME: casa, DISPLAY: `:${ecra}` };
     const servidor = spawn(PROGRAMAS.webkit, [`--port=${porta}`, '--host=127.0.0.1'], {
         stdio: 'ignore',
