@@ -202,6 +202,27 @@ class ModoCozinhado {
 
 /* ---- The run ------------------------------------------------------------------ */
 
+const terminal = new Terminal({
+    convertEol: true,
+    screenReaderMode: true,
+    scrollback: 5000,
+    cursorBlink: true,
+    fontSize: 15,
+});
+const ajuste = new FitAddon();
+terminal.loadAddon(ajuste);
+terminal.open(document.getElementById('terminal'));
+/* Tab leaves the terminal, so the page can be used from the keyboard alone. */
+terminal.attachCustomKeyEventHandler((evento) => evento.key !== 'Tab');
+
+function ajustar() {
+    const proposta = ajuste.proposeDimensions();
+    if (proposta !== undefined && !Number.isNaN(proposta.cols))
+        terminal.resize(Math.max(COLUNAS_MINIMAS, proposta.cols), Math.max(10, proposta.rows));
+}
+window.addEventListener('resize', ajustar);
+ajustar();
+
 /*
  * Text for the terminal, in slices: the terminal parses each write whole
  * before the page gets its next turn.  feito is called once the last slice
@@ -224,33 +245,12 @@ function mostrar(texto, feito = () => {}) {
     }
 }
 
-const terminal = new Terminal({
-    convertEol: true,
-    screenReaderMode: true,
-    scrollback: 5000,
-    cursorBlink: true,
-    fontSize: 15,
-});
-const ajuste = new FitAddon();
-terminal.loadAddon(ajuste);
-terminal.open(document.getElementById('terminal'));
-/* Tab leaves the terminal, so the page can be used from the keyboard alone. */
-terminal.attachCustomKeyEventHandler((evento) => evento.key !== 'Tab');
-
-function ajustar() {
-    const proposta = ajuste.proposeDimensions();
-    if (proposta !== undefined && !Number.isNaN(proposta.cols))
-        terminal.resize(Math.max(COLUNAS_MINIMAS, proposta.cols), Math.max(10, proposta.rows));
-}
-window.addEventListener('resize', ajustar);
-ajustar();
-
 const painel = new PainelDoFicheiro(deBase64(document.getElementById('amostra-base64').textContent));
 const modulo = new WebAssembly.Module(deBase64(document.getElementById('modulo').textContent));
 const aviso = document.getElementById('fim-do-jogo');
 const recomecar = document.getElementById('recomecar');
 let modo = null;
-let saida = []; /* every byte the runs wrote, for scripts that drive the page */
+const saida = []; /* every byte the runs wrote, for scripts that drive the page */
 let estado = 'a jogar';
 
 terminal.onData((dados) => modo?.teclado(dados));
@@ -306,7 +306,7 @@ recomecar.addEventListener('click', () => {
 window.jogoDaBrelvina = {
     terminal,
     estado: () => estado,
-    saida: () => deIso(Uint8Array.from(saida.flatMap((parte) => Array.from(parte)))),
+    saida: () => saida.map(deIso).join(''),
 };
 
 terminal.focus();
