@@ -60,9 +60,7 @@ export class Saida extends Error {
     }
 }
 
-/* The Asyncify states, as wasm-opt --asyncify numbers them. */
-const NORMAL = 0;
-const DESENROLANDO = 1;
+/* Asyncify's state while it winds the stack back, as wasm-opt numbers it. */
 const REENROLANDO = 2;
 const DADOS_ASYNCIFY = 16384; /* bytes kept for the stack unwound at a wait */
 
