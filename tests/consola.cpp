@@ -198,8 +198,8 @@ TEST_F(NaConsola, DescritorAlemDoQueSelectSeguraNaoEEsperado)
 __attribute__((noinline)) void sujarAPilha()
 {
     volatile unsigned char lixo[16384];
-    for (unsigned char &byte : const_cast<unsigned char(&)[16384]>(lixo))
-        byte = 0xFF;
+    for (std::size_t i = 0; i < sizeof lixo; i++)
+        lixo[i] = 0xFF; /* volatile: stores to a dead local are kept */
 }
 
 TEST_F(NaConsola, EsperaSoPeloSeuDescritor)
