@@ -25,7 +25,8 @@ file(GLOB brelvina_builtins /usr/lib/llvm-*/lib/clang/*/lib/wasi/libclang_rt.bui
 if(NOT brelvina_builtins)
   list(APPEND faltam "libclang_rt.builtins-wasm32.a (Debian package libclang-rt-dev-wasm32)")
 endif()
-foreach(par "CLANGXX;clang++;clang" "WASM_LD;wasm-ld;lld" "WASM_OPT;wasm-opt;binaryen"
+foreach(par "CLANGXX;clang++;clang" "WASM_LD;wasm-ld;lld" "LLVM_AR;llvm-ar;llvm"
+            "LLVM_RANLIB;llvm-ranlib;llvm" "WASM_OPT;wasm-opt;binaryen"
             "NODE;node;nodejs" "NPM;npm;npm")
   list(GET par 0 variavel)
   list(GET par 1 programa)
