@@ -480,6 +480,16 @@ int passoDoFicheiro(char &passo)
 /* A failed call of the level file leaves errno as its step says. */
 void falharComo(int erro) { errno = errnoDeixado(erro); }
 
+/*
+ * 1 for the level file while the game has it open.  The library's own
+ * state says so: the C library declares these streams never null, so a
+ * stream is not compared with null here.
+ */
+int ehOFicheiroDeNiveis(FILE *ficheiro)
+{
+    return estado.armado && estado.aberto != nullptr && ficheiro == estado.aberto;
+}
+
 } // namespace
 
 extern "C" FILE *fopen(const char *nome, const char *modo)
@@ -508,7 +518,7 @@ extern "C" FILE *fopen(const char *nome, const char *modo)
 
 extern "C" char *fgets(char *linha, int tamanho, FILE *ficheiro)
 {
-    if (!estado.armado || ficheiro == nullptr || ficheiro != estado.aberto)
+    if (!ehOFicheiroDeNiveis(ficheiro))
         return reais().linha(linha, tamanho, ficheiro);
     char passo;
     int erro = passoDoFicheiro(passo);
@@ -533,7 +543,7 @@ extern "C" char *fgets(char *linha, int tamanho, FILE *ficheiro)
 extern "C" int ferror(FILE *ficheiro) noexcept
 {
     const int real = reais().erroDoFicheiro(ficheiro);
-    if (estado.armado && ficheiro != nullptr && ficheiro == estado.aberto && estado.linhaFalhou)
+    if (ehOFicheiroDeNiveis(ficheiro) && estado.linhaFalhou)
         return 1;
     return real;
 }
@@ -541,7 +551,7 @@ extern "C" int ferror(FILE *ficheiro) noexcept
 /* A close that fails still lets the file go, as the C library's does. */
 extern "C" int fclose(FILE *ficheiro)
 {
-    if (!estado.armado || ficheiro == nullptr || ficheiro != estado.aberto)
+    if (!ehOFicheiroDeNiveis(ficheiro))
         return reais().fechar(ficheiro);
     char passo;
     int erro = passoDoFicheiro(passo);
