@@ -47,9 +47,21 @@ function faltaFerramenta(o_que) {
     process.exit(exigir ? 1 : 77);
 }
 
-/* Each browser's own home: nothing is left in the player's. */
+/*
+ * Each browser's own home, and its own folders for cache, configuration and
+ * data (WebKit's renderer keeps a shader cache in the cache folder): every
+ * program started here gets them, so nothing is left in the player's.
+ */
 const casa = mkdtempSync(join(tmpdir(), 'brelvina-navegador-'));
 process.on('exit', () => rmSync(casa, { recursive: true, force: true }));
+const ambiente = {
+    ...process.env,
+    HOME: casa,
+    XDG_CACHE_HOME: join(casa, 'cache'),
+    XDG_CONFIG_HOME: join(casa, 'config'),
+    XDG_DATA_HOME: join(casa, 'data'),
+    XDG_STATE_HOME: join(casa, 'state'),
+};
 
 /* ---- The drivers, behind one small face ---------------------------------- */
 
@@ -65,7 +77,7 @@ async function abrirComPuppeteer(nome) {
         executablePath: PROGRAMAS[nome],
         headless: true,
         userDataDir: join(casa, 'perfil'),
-        env: { ...process.env, HOME: casa },
+        env: ambiente,
         args:
             nome === 'chromium'
                 ? [
@@ -127,6 +139,7 @@ async function abrirComWebDriver() {
     /* Xvfb picks a free display itself and says which on descriptor 3 */
     const xvfb = spawn('/usr/bin/Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
         stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+        env: ambiente,
     });
     const ecra = await new Promise((pronto, falhou) => {
         let dito = '';
@@ -138,10 +151,9 @@ async function abrirComWebDriver() {
         xvfb.on('exit', () => falhou(new Error('Xvfb did not start')));
     });
     const porta = await portaLivre();
-    const ambiente = { ...process.env, HOME: casa, DISPLAY: `:${ecra}` };
     const servidor = spawn(PROGRAMAS.webkit, [`--port=${porta}`, '--host=127.0.0.1'], {
         stdio: 'ignore',
-        env: ambiente,
+        env: { ...ambiente, DISPLAY: `:${ecra}` },
     });
     const parar = () => {
         servidor.kill();
