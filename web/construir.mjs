@@ -65,9 +65,11 @@ for (const [marca, texto] of Object.entries(partes))
 writeFileSync(join(saida, 'brelvina.html'), pagina);
 
 /* The runner: a script of its own, and the module beside it. */
-const corredor = await juntar('correr-node.js', { format: 'cjs', platform: 'node', target: 'node18' });
-writeFileSync(join(saida, 'brelvina-wasi'), `#!/usr/bin/env node\n${corredor}`);
+const corredor = `#!/usr/bin/env node\n${await juntar('correr-node.js', { format: 'cjs', platform: 'node', target: 'node18' })}`;
+writeFileSync(join(saida, 'brelvina-wasi'), corredor);
 chmodSync(join(saida, 'brelvina-wasi'), 0o755);
 if (join(saida, 'brelvina.wasm') !== modulo)
     copyFileSync(modulo, join(saida, 'brelvina.wasm'));
-console.log(`brelvina.html: ${pagina.length} bytes; brelvina-wasi: ${corredor.length} bytes`);
+/* The sizes of the files as written: UTF-8 bytes, not characters. */
+console.log(
+    `brelvina.html: ${Buffer.byteLength(pagina)} bytes; brelvina-wasi: ${Buffer.byteLength(corredor)} bytes`);
