@@ -199,6 +199,13 @@ struct Resultado {
     std::string registo; /* the file "registo", which a preloaded library may write */
 };
 
+/* How a run ended and what it said on standard error, for a failed test's log. */
+inline std::string relato(const Resultado &r)
+{
+    return "\nexit status " + std::to_string(r.estado) + " (-1: killed at the time limit), " +
+           "standard error:\n" + r.erro;
+}
+
 inline Resultado correr(const Corrida &c)
 {
     PastaTemporaria temporaria;

@@ -302,8 +302,8 @@ TEST_P(Transcricoes, SaidaExata)
     const Transcricao &t = GetParam();
     const std::string &esperada = windows() && !t.saidaWindows.empty() ? t.saidaWindows : t.saida;
     Resultado r = correrJogo(t);
-    EXPECT_EQ(r.saida, comoEscrito(esperada));
-    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.saida, comoEscrito(esperada)) << relato(r);
+    EXPECT_EQ(r.estado, 0) << relato(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jogo, Transcricoes, ::testing::ValuesIn(transcricoes),
@@ -323,12 +323,12 @@ void correrLongo(const std::string &entrada, const std::string &repetido, std::s
 {
     Transcricao t{"longo", SEM_FICHEIRO, "", entrada, ""};
     Resultado r = correrJogo(t);
-    ASSERT_EQ(r.estado, 0);
+    ASSERT_EQ(r.estado, 0) << relato(r);
     const std::string &saida = r.saida;
     const std::string comeco = comoEscrito(inicio);
     const std::string meio = comoEscrito(repetido);
     const std::string final = comoEscrito(fim);
-    ASSERT_EQ(saida.size(), comeco.size() + meio.size() * vezes + final.size());
+    ASSERT_EQ(saida.size(), comeco.size() + meio.size() * vezes + final.size()) << relato(r);
     EXPECT_EQ(saida.compare(0, comeco.size(), comeco), 0);
     std::size_t diferentes = 0, primeira = 0;
     for (std::size_t i = 0; i < vezes; i++)

@@ -84,6 +84,22 @@ std::string lerAteAoFim(int fd)
     return tudo;
 }
 
+/*
+ * How a game that let a test down ended, and what it said on standard
+ * error: it is killed first, if it still runs.
+ */
+std::string relato(Partida &partida)
+{
+    kill(partida.pid, SIGKILL);
+    Resultado r;
+    r.estado = terminar(partida.pid, ESPERA_MS / 1000).estado;
+    fcntl(partida.erro, F_SETFL, fcntl(partida.erro, F_GETFL) | O_NONBLOCK);
+    char bytes[4096];
+    for (ssize_t n; (n = read(partida.erro, bytes, sizeof bytes)) > 0;)
+        r.erro.append(bytes, (size_t)n);
+    return testes::relato(r);
+}
+
 /* Reads the game's output until it ends with texto; false on a time-out. */
 bool esperar(Partida &partida, const std::string &textoEscrito)
 {
@@ -123,10 +139,8 @@ TEST(Tubos, CadaPromptChegaAntesDeOJogoEsperar)
     };
     for (const auto &passo : passos) {
         SCOPED_TRACE(passo.resposta);
-        bool chegou = esperar(partida, passo.prompt);
-        if (!chegou)
-            kill(partida.pid, SIGKILL);
-        ASSERT_TRUE(chegou) << "no prompt after: " << partida.visto;
+        ASSERT_TRUE(esperar(partida, passo.prompt))
+            << "no prompt after: " << partida.visto << relato(partida);
         responder(partida, passo.resposta);
     }
     EXPECT_TRUE(esperar(partida, T_SAIR));
@@ -148,12 +162,12 @@ TEST(PosixTubos, ProcuraDoFicheiroAntesDeEsperarPorUmFifo)
     Arranque arranque;
     arranque.pasta = pasta.caminho();
     iniciar(partida, arranque);
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
     responder(partida, "3\n");
     bool viu = esperar(partida, T_PROCURA);
     std::ofstream(fifo, std::ios::binary) << "ETG\n\n";
     ASSERT_TRUE(viu) << partida.visto;
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
     EXPECT_EQ(partida.visto.find(T_LIDOS), 0u);
     responder(partida, "9\n");
     close(partida.escrita);
@@ -172,10 +186,10 @@ TEST(PosixTubos, EntradaNaoBloqueanteCujaRespostaChegaTarde)
     arranque.preload = {BRELVINA_FALHAS};
     arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=" + registo};
     iniciar(partida, arranque, -1, 1);
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
     usleep(500000);
     responder(partida, "5\n");
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
     usleep(500000);
     responder(partida, "9\n");
     EXPECT_TRUE(esperar(partida, T_SAIR));
@@ -250,7 +264,7 @@ TEST(PosixTubos, TerminalQueDesaparece)
     ASSERT_GE(terminal.mestre, 0);
     Partida partida{};
     terminal.iniciar(partida, Arranque());
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU));
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
     ASSERT_TRUE(esperarQueDurma(partida.pid));
     close(terminal.mestre);
     terminal.mestre = -1;
@@ -267,7 +281,8 @@ TEST(PosixTubos, TerminalNaoBloqueanteEsperaSemGastar)
     ASSERT_GE(terminal.mestre, 0);
     Partida partida{};
     terminal.iniciar(partida, Arranque(), 1);
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << "on screen: " << partida.visto;
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU))
+        << "on screen: " << partida.visto << relato(partida);
     sleep(2);
     responder(partida, "5\n");
     EXPECT_TRUE(esperar(partida, T_FIM_DO_MENU));
