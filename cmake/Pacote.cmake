@@ -30,6 +30,8 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME brelvina-${PROJECT_VERSION}-win64)
   set(CPACK_STRIP_FILES ON)
+  # The archiver stores the builder's user and group: cleared once it is made.
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZipSemDono.cmake)
   include(CPack)
   return()
 endif()
