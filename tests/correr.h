@@ -8,9 +8,9 @@
  * program plays the native build and the Windows build under wine alike:
  *
  *   BRELVINA_JOGO_WINDOWS  a Windows build to play instead, under wine with
- *                          the prefix "wine" and the scratch folder "tmp"
- *                          beside it, quiet and with its menu builder off;
- *                          its text mode writes every line feed as CR LF
+ *                          the prefix "wine" beside it, quiet, with its menu
+ *                          builder off and without TMPDIR; its text mode
+ *                          writes every line feed as CR LF
  *   BRELVINA_JOGO_WEB      the web build's Node runner, brelvina-wasi, to
  *                          play instead; it writes what the native game does
  */
@@ -19,6 +19,7 @@
 
 #include "pastas.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -92,7 +93,12 @@ inline pid_t arrancar(const Arranque &arranque)
         ambiente.push_back("WINEPREFIX=" + pasta + "wine");
         ambiente.push_back("WINEDEBUG=-all");
         ambiente.push_back("WINEDLLOVERRIDES=winemenubuilder.exe=d"); /* nothing in the home */
-        ambiente.push_back("TMPDIR=" + pasta + "tmp"); /* wine's server leaves its folder there */
+        /* wine 10 aborts when TMPDIR is set; the folder its server keeps in
+         * /tmp instead is removed once the Windows tests are done */
+        ambiente.erase(
+            std::remove_if(ambiente.begin(), ambiente.end(),
+                           [](const std::string &v) { return v.rfind("TMPDIR=", 0) == 0; }),
+            ambiente.end());
     } else if (web()) {
         argumentos = {variavel("BRELVINA_JOGO_WEB")};
     } else {

@@ -6,16 +6,16 @@
 # it plays the README's sample session there under wine, on that folder's
 # level file, with CR LF line ends.
 #
-#   zip_windows.sh ZIP README WINEPREFIX WINE_TMPDIR
+#   zip_windows.sh ZIP README WINEPREFIX
 #
-# WINE_TMPDIR is where wine's server may leave its folder.
+# wine runs without TMPDIR, which wine 10 cannot take.
 set -euo pipefail
 source "$(dirname "$0")/precisa.sh"
 precisa wine x86_64-w64-mingw32-objdump
 zip=$1 leia_me=$2
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
-export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d TMPDIR=$4
+export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 
 (cd "$pasta" && cmake -E tar xf "$zip")
 dentro=$pasta/$(basename "$zip" .zip)
@@ -40,4 +40,5 @@ while read -r dll; do
 done <<<"$dlls"
 echo "imports: $(tr '\n' ' ' <<<"$dlls")"
 
-bash "$(dirname "$0")/leia_me.sh" --crlf "$leia_me" "$dentro" wine "$dentro/brelvina.exe"
+bash "$(dirname "$0")/leia_me.sh" --crlf "$leia_me" "$dentro" env -u TMPDIR wine \
+    "$dentro/brelvina.exe"
