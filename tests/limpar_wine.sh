@@ -9,6 +9,7 @@
 #   limpar_wine.sh WINEPREFIX
 set -euo pipefail
 export WINEPREFIX=$1
+unset TMPDIR # wineserver too aborts with it
 if command -v wineserver >/dev/null; then
     wineserver -k 2>/dev/null || true # no server left is fine
     wineserver -w
