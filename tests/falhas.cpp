@@ -523,18 +523,23 @@ extern "C" char *fgets(char *linha, int tamanho, FILE *ficheiro)
     char passo;
     int erro = passoDoFicheiro(passo);
     char *lida = nullptr;
-    if (erro != 0) {
+    int falhou = erro != 0;
+    if (falhou) {
         estado.linhaFalhou = 1;
         falharComo(erro);
     } else if (passo != '0') {
+        errno = 0;
         lida = reais().linha(linha, tamanho, ficheiro);
+        /* a real read that failed, as the stream says, is logged with its errno */
+        falhou = lida == nullptr && reais().erroDoFicheiro(ficheiro) != 0;
+        erro = falhou ? errno : 0;
     }
     const int errnoDaLeitura = errno;
     registar("fgets", fileno(ficheiro), (std::size_t)tamanho,
              lida != nullptr ? (long)std::strlen(lida)
-             : erro != 0     ? -1
+             : falhou        ? -1
                              : 0,
-             erro != 0 ? errnoDeixado(erro) : 0);
+             falhou ? errnoDeixado(erro) : 0);
     errno = errnoDaLeitura;
     return lida;
 }

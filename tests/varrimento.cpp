@@ -344,9 +344,10 @@ INSTANTIATE_TEST_SUITE_P(Sessoes, Varrimento, ::testing::ValuesIn(sessoes),
                          });
 
 /*
- * Every call the loader makes on the level file made to fail in turn: the
- * open with EMFILE, EACCES or EIO, each line read with EIO or EINTR, and the
- * close, each also with no errno.  A failed open or line read is answered
+ * Every call the loader makes on the level file made to fail in turn,
+ * whatever calls it uses: the open first, then its reads (natively its line
+ * reads, on the web build the reads of the file under them), and the close
+ * last, each with EMFILE, EACCES, EIO, EINTR and no errno.  A failed open or line read is answered
  * as a level file that cannot be read (a folder in its place): the open
  * error line, the record not configured and neither level touched.  A
  * failed close loses nothing that was read.  None of them is a fault of the
@@ -362,12 +363,18 @@ TEST(Falhas, FicheiroQueFalha)
     pasta.ficheiro = DIRETORIO;
     const Resultado naoLido = correrLimpo(pasta, s.entrada);
     ASSERT_NE(naoLido.saida, limpo.saida);
+    /* a read that really fails (a folder's) is logged with its errno, not as the end */
+    const std::string lidoDaPasta = correr(pasta, s.entrada, {}).registo;
+    EXPECT_NE(lidoDaPasta.find(" -1 " + std::to_string(EISDIR) + "\n"), std::string::npos)
+        << lidoDaPasta;
     const std::vector<Chamada> contadas = chamadas(correr(s, s.entrada, {}).registo);
     std::vector<std::string> tipos;
     for (const Chamada &c : contadas)
         if (c.tipo.compare(0, 1, "f") == 0)
             tipos.push_back(c.tipo);
-    ASSERT_EQ(tipos, (std::vector<std::string>{"fopen", "fgets", "fgets", "fclose"}));
+    ASSERT_GE(tipos.size(), 3u) << "an open, a read and a close at least";
+    EXPECT_EQ(tipos.front(), "fopen");
+    EXPECT_EQ(tipos.back(), "fclose");
     for (std::size_t n = 1; n <= tipos.size(); n++) {
         for (char passo : {'M', 'A', 'E', 'i', 'X'}) {
             SCOPED_TRACE(tipos[n - 1] + " " + std::to_string(n) + " fails: " + passo);
