@@ -83,9 +83,11 @@ file(GLOB licencas_do_sistema /usr/share/doc/wasi-libc/copyright
 set(licencas ${PROJECT_SOURCE_DIR}/LICENSE ${modulos}/@xterm/xterm/LICENSE
              ${modulos}/@xterm/addon-fit/LICENSE ${licencas_do_sistema})
 file(GLOB fontes_web ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_SOURCE_DIR}/web/*.mjs
-     ${PROJECT_SOURCE_DIR}/web/*.html ${PROJECT_SOURCE_DIR}/web/*.css)
+     ${PROJECT_SOURCE_DIR}/web/*.html ${PROJECT_SOURCE_DIR}/web/*.css
+     ${PROJECT_SOURCE_DIR}/web/*.sh)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/brelvina.html ${PROJECT_BINARY_DIR}/brelvina-wasi
+         ${PROJECT_BINARY_DIR}/brelvina-wasi.js
   COMMAND ${BRELVINA_NODE} ${PROJECT_SOURCE_DIR}/web/construir.mjs ${PROJECT_BINARY_DIR}/brelvina.wasm
           ${PROJECT_SOURCE_DIR}/brelvina.cfg ${PROJECT_BINARY_DIR} ${modulos} ${licencas}
   DEPENDS ${PROJECT_BINARY_DIR}/brelvina.wasm ${modulos}/.package-lock.json ${fontes_web}

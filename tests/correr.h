@@ -12,7 +12,10 @@
  *                          builder off and without TMPDIR; its text mode
  *                          writes every line feed as CR LF
  *   BRELVINA_JOGO_WEB      the web build's Node runner, brelvina-wasi, to
- *                          play instead; it writes what the native game does
+ *                          play instead; it writes what the native game does,
+ *                          and makes the faults of the preloaded library
+ *                          itself, from the same environment, so nothing is
+ *                          preloaded into it
  */
 #ifndef BRELVINA_TESTES_CORRER_H
 #define BRELVINA_TESTES_CORRER_H
@@ -23,6 +26,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -60,6 +64,20 @@ inline std::string comoEscrito(const std::string &texto)
         escrito += c;
     }
     return escrito;
+}
+
+/*
+ * The reason an error line gives for erro: the C library's own words, and
+ * on the web build those of the WASI C library, which words two of them
+ * otherwise.
+ */
+inline std::string razao(int erro)
+{
+    if (web() && erro == EIO)
+        return "I/O error";
+    if (web() && erro == EMFILE)
+        return "No file descriptors available";
+    return std::strerror(erro);
 }
 
 /* ---- Starting the game ----------------------------------------------------- */
@@ -107,7 +125,7 @@ inline pid_t arrancar(const Arranque &arranque)
     for (const std::string &v : arranque.ambiente)
         ambiente.push_back(v);
     std::string bibliotecas;
-    for (const std::string &b : arranque.preload)
+    for (const std::string &b : web() ? std::vector<std::string>() : arranque.preload)
         bibliotecas += (bibliotecas.empty() ? "" : ":") + b;
     if (!bibliotecas.empty())
         ambiente.push_back("LD_PRELOAD=" + bibliotecas);
@@ -118,7 +136,11 @@ inline pid_t arrancar(const Arranque &arranque)
     for (std::string &v : ambiente)
         envp.push_back(&v[0]);
     envp.push_back(nullptr);
-    const rlimit limite = {(rlim_t)arranque.limiteDeFicheiros, (rlim_t)arranque.limiteDeFicheiros};
+    /* the web build's Node holds some twenty descriptors of its own before
+     * the game opens one: a limit on open files is raised by as many for it */
+    const int DESCRITORES_DO_NODE = 24;
+    const rlim_t ficheiros = (rlim_t)arranque.limiteDeFicheiros + (web() ? DESCRITORES_DO_NODE : 0);
+    const rlimit limite = {ficheiros, ficheiros};
 
     pid_t pid = fork();
     if (pid != 0)

@@ -426,8 +426,6 @@ struct Falha {
     int estado;
 };
 
-std::string razao(int erro) { return std::strerror(erro); }
-
 // clang-format off
 const std::vector<Falha> falhas = {
     /* -- Input that cannot be read: the line feed, a line on standard error, status 1 -- */

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -174,6 +175,54 @@ TEST(PosixTubos, ProcuraDoFicheiroAntesDeEsperarPorUmFifo)
     EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
 }
 
+/*
+ * Standard output a non-blocking pipe that its reader empties slowly, 4 KiB
+ * a millisecond: the game's writes are cut short, then answered "try
+ * again", and it waits and writes on from where the pipe stopped.  The
+ * reader gets every byte once and in order, and the run ends.
+ */
+TEST(PosixTubos, SaidaNaoBloqueanteLidaDevagar)
+{
+    const std::size_t vezes = 20000;
+    const std::string esperada = comoEscrito(
+        T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU +
+        repetir(T_TURNO(1, "E.T", 0, 0, 1) T_FORA, vezes) + T_TURNO(1, "E.T", 0, 0, 1) "\n");
+    PastaTemporaria pasta;
+    ASSERT_FALSE(pasta.caminho().empty());
+    gravarFicheiro(pasta.caminho() + "/entrada", "1 E.T 2 G 4 " + repetir("left 1\n", vezes));
+    int tubo[2];
+    ASSERT_EQ(pipe2(tubo, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(fcntl(tubo[0], F_SETFL, fcntl(tubo[0], F_GETFL) & ~O_NONBLOCK), 0);
+    Arranque arranque;
+    arranque.pasta = pasta.caminho();
+    arranque.descritores[0] = open((pasta.caminho() + "/entrada").c_str(), O_RDONLY | O_CLOEXEC);
+    arranque.descritores[1] = tubo[1];
+    arranque.descritores[2] =
+        open((pasta.caminho() + "/erro").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const pid_t pid = arrancar(arranque);
+    ASSERT_GT(pid, 0);
+    for (int fd : {arranque.descritores[0], tubo[1], arranque.descritores[2]})
+        close(fd);
+    std::string lido;
+    char bytes[4096];
+    pollfd pfd = {tubo[0], POLLIN, 0};
+    /* no more than the run should write: a game that wrote bytes again would go on */
+    for (ssize_t n; lido.size() <= esperada.size() && poll(&pfd, 1, ESPERA_MS) > 0 &&
+                    (n = read(tubo[0], bytes, sizeof bytes)) > 0;) {
+        lido.append(bytes, (size_t)n);
+        usleep(1000);
+    }
+    close(tubo[0]);
+    Resultado r;
+    r.estado = terminar(pid, ESPERA_MS / 1000).estado;
+    r.erro = lerFicheiro(pasta.caminho() + "/erro");
+    EXPECT_EQ(r.estado, 0) << relato(r);
+    ASSERT_EQ(lido.size(), esperada.size()) << relato(r);
+    const auto diferenca = std::mismatch(lido.begin(), lido.end(), esperada.begin());
+    EXPECT_TRUE(diferenca.first == lido.end())
+        << "the bytes differ from byte " << (diferenca.first - lido.begin());
+}
+
 TEST(PosixTubos, EntradaNaoBloqueanteCujaRespostaChegaTarde)
 {
     /* the game's own end of the pipe is non-blocking, so its reads answer
@@ -269,8 +318,8 @@ TEST(PosixTubos, TerminalQueDesaparece)
     close(terminal.mestre);
     terminal.mestre = -1;
     EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 1);
-    EXPECT_EQ(lerAteAoFim(partida.erro), T_ERRO_LER + std::string(std::strerror(EIO)) + "\n" +
-                                             T_ERRO_ESCREVER + std::strerror(EIO) + "\n");
+    EXPECT_EQ(lerAteAoFim(partida.erro),
+              T_ERRO_LER + razao(EIO) + "\n" + T_ERRO_ESCREVER + razao(EIO) + "\n");
 }
 
 TEST(PosixTubos, TerminalNaoBloqueanteEsperaSemGastar)

@@ -124,6 +124,16 @@ Resultado correrLimpo(const Sessao &s, const std::string &entrada)
     return testes::correr(corridaDe(s, entrada));
 }
 
+/*
+ * Whether the fault of a letter can happen to the build played.  The web
+ * build's faults are made in its WASI calls, and two cannot be made there: a
+ * call that fails without an errno (X), since a WASI call that fails returns
+ * its errno, and errno left at EAGAIN before a real call (z), since the host
+ * has no errno of the game's to leave.  The runner takes X as E, and z as the
+ * real call; the rows with them are left out for it.
+ */
+bool existe(char passo) { return !(web() && (passo == 'X' || passo == 'z')); }
+
 /* The base schedule with the N-th step (from 1) replaced by passo. */
 std::string comPasso(const std::string &base, std::size_t n, char passo)
 {
@@ -152,8 +162,6 @@ std::size_t bytesDasPrimeiras(const std::vector<Chamada> &todas, const char *tip
     }
     return bytes;
 }
-
-std::string razao(int erro) { return std::strerror(erro); }
 
 class Varrimento : public ::testing::TestWithParam<Sessao> {
 protected:
@@ -227,6 +235,8 @@ TEST_P(Varrimento, LeituraQueFalha)
         const std::string ate = s.entrada.substr(0, bytesDasPrimeiras(contadas, "read", n - 1));
         const Resultado cortado = correrLimpo(s, ate);
         for (char passo : {'E', 'X'}) {
+            if (!existe(passo))
+                continue;
             SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(lidas) +
                          " fails: " + passo);
             Resultado r = correr(s, s.entrada, {comPasso(s.leituras, n, passo), "", "", ""});
@@ -255,6 +265,8 @@ TEST_P(Varrimento, EscritaQueFalha)
             const std::string antes =
                 limpo.saida.substr(0, bytesDasPrimeiras(semFalha, "write", n - 1));
             for (const auto &falha : falhas) {
+                if (!existe(falha.passo))
+                    continue;
                 SCOPED_TRACE("reads " + leituras + ", write " + std::to_string(n) + " of " +
                              std::to_string(escritas) + " fails: " + razao(falha.erro));
                 Resultado r =
@@ -298,6 +310,8 @@ TEST_P(Varrimento, EsperaQueFalha)
         const std::string antes = daEntrada ? correrLimpo(s, s.entrada.substr(0, lidos)).saida
                                             : limpo.saida.substr(0, escritos);
         for (const auto &falha : falhas) {
+            if (!existe(falha.passo))
+                continue;
             SCOPED_TRACE("wait " + std::to_string(n) + (daEntrada ? " for input" : " for output") +
                          " fails: " + falha.passo);
             Resultado r = correr(s, s.entrada, {"a*", "a*", comPasso("", n, falha.passo), ""});
@@ -377,6 +391,8 @@ TEST(Falhas, FicheiroQueFalha)
     EXPECT_EQ(tipos.back(), "fclose");
     for (std::size_t n = 1; n <= tipos.size(); n++) {
         for (char passo : {'M', 'A', 'E', 'i', 'X'}) {
+            if (!existe(passo))
+                continue;
             SCOPED_TRACE(tipos[n - 1] + " " + std::to_string(n) + " fails: " + passo);
             Resultado r = correr(s, s.entrada, {"", "", "", "", comPasso("", n, passo)});
             EXPECT_EQ(r.saida, tipos[n - 1] == "fclose" ? limpo.saida : naoLido.saida);
@@ -441,6 +457,8 @@ TEST(Falhas, LinhaDeErroNuncaEspera)
         {"E", ".P", ".a", "", 1, 1},
     };
     for (const auto &caso : casos) {
+        if (std::strchr(caso.erros, 'X') != nullptr && !existe('X'))
+            continue;
         SCOPED_TRACE(std::string("reads ") + caso.leituras + ", writes " + caso.escritas +
                      ", error line " + caso.erros);
         const Sessao s = {"erro", SEM_FICHEIRO, "", "5 9\n", ""};

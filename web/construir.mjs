@@ -6,8 +6,9 @@
  *                  script and styles, the module and the sample level file,
  *                  all inside it, with a Content-Security-Policy that lets it
  *                  run its own script and nothing else
- *   brelvina-wasi  the Node runner, the module's WASI layer bundled in it;
- *                  brelvina.wasm stands beside it
+ *   brelvina-wasi  the Node runner: a shell script that starts
+ *                  brelvina-wasi.js, which has the module's WASI layer
+ *                  bundled in it; brelvina.wasm stands beside them
  *
  *   node construir.mjs MODULE SAMPLE OUTPUT_FOLDER NODE_MODULES LICENCE...
  *
@@ -64,12 +65,13 @@ for (const [marca, texto] of Object.entries(partes))
     pagina = pagina.split(marca).join(texto);
 writeFileSync(join(saida, 'brelvina.html'), pagina);
 
-/* The runner: a script of its own, and the module beside it. */
-const corredor = `#!/usr/bin/env node\n${await juntar('correr-node.js', { format: 'cjs', platform: 'node', target: 'node18' })}`;
-writeFileSync(join(saida, 'brelvina-wasi'), corredor);
+/* The runner: its shell script, its script for Node, and the module beside them. */
+const corredor = await juntar('correr-node.js', { format: 'cjs', platform: 'node', target: 'node18' });
+writeFileSync(join(saida, 'brelvina-wasi.js'), corredor);
+copyFileSync(join(fontes, 'brelvina-wasi.sh'), join(saida, 'brelvina-wasi'));
 chmodSync(join(saida, 'brelvina-wasi'), 0o755);
 if (join(saida, 'brelvina.wasm') !== modulo)
     copyFileSync(modulo, join(saida, 'brelvina.wasm'));
 /* The sizes of the files as written: UTF-8 bytes, not characters. */
 console.log(
-    `brelvina.html: ${Buffer.byteLength(pagina)} bytes; brelvina-wasi: ${Buffer.byteLength(corredor)} bytes`);
+    `brelvina.html: ${Buffer.byteLength(pagina)} bytes; brelvina-wasi.js: ${Buffer.byteLength(corredor)} bytes`);

@@ -1,82 +1,203 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
- * brelvina-wasi: the game's WebAssembly module played under Node on the
- * process's own standard input, output and error, in its working directory,
- * exiting with the game's status: a player, a pipe or a test sees what the
- * native brelvina gives them.  The module, brelvina.wasm, stands beside it.
+ * brelvina-wasi.js: the game's WebAssembly module played under Node on the
+ * standard input, output and error of the script brelvina-wasi, in its
+ * working directory, exiting with the game's status, so that a player, a
+ * pipe or a test sees what the native brelvina gives them.  The script and
+ * the module, brelvina.wasm, stand beside it.
+ *
+ * Node covers up two things of the process it starts in: it puts /dev/null
+ * on a standard descriptor that was closed, and it sets the signals it was
+ * started with ignored back to their default (SIGPIPE alone it ignores).
+ * So the script looks first, and says what it saw: the game's descriptors
+ * that are open (BRELVINA_WASI_ABERTOS, "0 1 2" when all are), handed to
+ * Node as 3, 4 and 5, and the signals ignored at the start
+ * (BRELVINA_WASI_IGNORADOS, the kernel's mask).  Node's own 0, 1 and 2 are
+ * /dev/null, so its restoring of a terminal at its exit cannot fail on a
+ * terminal that hung up.  Started by hand, without the script, the runner
+ * uses Node's own 0, 1 and 2.
  *
  * Every call is made at once and may block, as the native game's do: a read
  * waits in the kernel for the player.  A descriptor that answers "try
  * again" gets AGAIN, and the game's wait for it sleeps a little here, since
- * Node has no call that waits for a descriptor without its event loop.
+ * Node has no call that waits for a descriptor outside its event loop.
  */
-import { readFileSync, readSync, writeSync, openSync, closeSync, realpathSync } from 'node:fs';
+import {
+    closeSync,
+    constants,
+    fstatSync,
+    openSync,
+    readFileSync,
+    readSync,
+    realpathSync,
+    writeSync,
+} from 'node:fs';
+import { constants as doSistemaOperativo } from 'node:os';
 import { dirname, join } from 'node:path';
-import { correrModulo, ERRNO } from './wasi.js';
+import { armarFalhas } from './falhas.js';
+import {
+    correrModulo,
+    EntradaDaConsola,
+    ERRNO,
+    ErroWasi,
+    Fechado,
+    FicheiroDeLeitura,
+    SaidaDaConsola,
+} from './wasi.js';
 
-/* The WASI errno for a Node error's code. */
+/* The WASI errno for a Node error's code; any other is EIO. */
 const ERROS = {
     EAGAIN: ERRNO.AGAIN,
     EWOULDBLOCK: ERRNO.AGAIN,
     EBADF: ERRNO.BADF,
+    EINTR: ERRNO.INTR,
     EISDIR: ERRNO.ISDIR,
     ENOENT: ERRNO.NOENT,
     EACCES: ERRNO.ACCES,
-    EPERM: ERRNO.ACCES,
+    EPERM: ERRNO.PERM,
     EMFILE: ERRNO.MFILE,
     ENOSPC: ERRNO.NOSPC,
     EPIPE: ERRNO.PIPE,
 };
 
-function errnoDe(erro) {
-    return ERROS[erro.code] ?? ERRNO.IO;
+const MAIOR_LEITURA = 1 << 16; /* as the native console's buffer */
+const PAUSA_MS = 10; /* the sleep of a wait for a descriptor that said "try again" */
+
+/* ---- What the script saw ----------------------------------------------- */
+
+const pelaScript = process.env.BRELVINA_WASI_ABERTOS !== undefined;
+const abertos = pelaScript ? process.env.BRELVINA_WASI_ABERTOS.trim().split(/\s+/) : ['0', '1', '2'];
+const mascaraIgnorados = BigInt(`0x${process.env.BRELVINA_WASI_IGNORADOS || '0'}`);
+const ignorado = (sinal) => ((mascaraIgnorados >> BigInt(doSistemaOperativo.signals[sinal] - 1)) & 1n) === 1n;
+
+/* Node's descriptor for the game's standard descriptor fd, or -1 when closed. */
+function doSistema(fd) {
+    if (!abertos.includes(String(fd)))
+        return -1;
+    return pelaScript ? fd + 3 : fd;
 }
 
-/* A read of a real descriptor: the bytes, empty at the end, or an errno. */
-function lerDescritor(fd, quantos) {
-    const destino = Buffer.alloc(Math.min(quantos, 1 << 16));
+/*
+ * A signal ignored at the start stays ignored for the game; Node can only
+ * answer it with nothing.  SIGPIPE at its default ends the run as natively:
+ * by the signal, at the write to a reader gone.
+ */
+for (const sinal of ['SIGHUP', 'SIGINT', 'SIGQUIT', 'SIGTERM'])
+    if (ignorado(sinal))
+        process.on(sinal, () => {});
+
+function morrerPorSigpipe() {
+    const nada = () => {};
+    process.on('SIGPIPE', nada);
+    process.off('SIGPIPE', nada); /* the last listener gone, the default is back */
+    process.kill(process.pid, 'SIGPIPE');
+}
+
+/* ---- Node's calls, with their failures as WASI errnos ------------------- */
+
+function doNode(chamada) {
     try {
-        return destino.subarray(0, readSync(fd, destino, 0, destino.length, null));
+        return chamada();
     } catch (erro) {
-        return errnoDe(erro);
+        if (erro.code === 'EPIPE' && !ignorado('SIGPIPE'))
+            morrerPorSigpipe();
+        throw new ErroWasi(ERROS[erro.code] ?? ERRNO.IO);
     }
 }
 
+/* A read of a real descriptor: the bytes, empty at the end. */
+function lerDe(fd, quantos) {
+    const destino = Buffer.alloc(Math.min(quantos, MAIOR_LEITURA));
+    return doNode(() => destino.subarray(0, readSync(fd, destino, 0, destino.length, null)));
+}
+
+/* One write: how many bytes it took, which may be fewer than all. */
+function escreverEm(fd, bytes) {
+    return doNode(() => writeSync(fd, bytes, 0, bytes.length));
+}
+
 const pausa = new Int32Array(new SharedArrayBuffer(4));
+function esperar() {
+    Atomics.wait(pausa, 0, 0, PAUSA_MS);
+    return true;
+}
 
-const hospedeiro = {
-    ler: lerDescritor,
-    escrever(fd, bytes) {
-        try {
-            for (let feito = 0; feito < bytes.length;)
-                feito += writeSync(fd, bytes, feito, bytes.length - feito);
-        } catch (erro) {
-            return errnoDe(erro);
-        }
-        return undefined;
-    },
-    abrir(nome) {
-        let fd;
-        try {
-            fd = openSync(nome, 'r');
-        } catch (erro) {
-            return errnoDe(erro);
-        }
-        return {
-            ler: (quantos) => lerDescritor(fd, quantos),
-            fechar() {
-                closeSync(fd);
-            },
-        };
-    },
-    esperar() {
-        Atomics.wait(pausa, 0, 0, 10);
-    },
-};
+/*
+ * The error line must never wait, and Node cannot ask a descriptor whether
+ * it can take bytes now.  So the line goes through a non-blocking
+ * description of its own of the same pipe, terminal or device, opened anew
+ * through /proc (its flags are its own; those of the descriptor the game
+ * was given stay as they were): a line it cannot take at once is answered
+ * AGAIN, and lost, as natively.  A file never makes a write wait, and a
+ * socket cannot be opened so: those are written as they are.
+ */
+function semEspera(fd) {
+    try {
+        const estado = fstatSync(fd);
+        if (estado.isFIFO() || estado.isCharacterDevice())
+            return openSync(`/proc/self/fd/${fd}`,
+                            constants.O_WRONLY | constants.O_NONBLOCK | constants.O_NOCTTY);
+    } catch {
+        /* no /proc, or a pipe whose reader is gone: the descriptor itself */
+    }
+    return fd;
+}
 
-/* The module beside this script, wherever it was started from. */
-const aqui = dirname(realpathSync(process.argv[1]));
-const modulo = new WebAssembly.Module(readFileSync(join(aqui, 'brelvina.wasm')));
-correrModulo(modulo, hospedeiro).then((estado) => {
-    process.exitCode = estado;
-});
+/* ---- The host ---------------------------------------------------------------- */
+
+function entrada() {
+    const fd = doSistema(0);
+    if (fd < 0)
+        return new Fechado();
+    return new EntradaDaConsola({ ler: (quantos) => lerDe(fd, quantos), esperar });
+}
+
+function saida() {
+    const fd = doSistema(1);
+    if (fd < 0)
+        return new Fechado();
+    return new SaidaDaConsola({ escrever: (bytes) => escreverEm(fd, bytes), esperar });
+}
+
+function erros() {
+    const fd = doSistema(2);
+    if (fd < 0)
+        return new Fechado();
+    let linha = -1;
+    return new SaidaDaConsola({
+        escrever(bytes) {
+            if (linha < 0)
+                linha = semEspera(fd);
+            return escreverEm(linha, bytes);
+        },
+    });
+}
+
+function abrir(nome) {
+    const fd = doNode(() => openSync(nome, 'r'));
+    return new FicheiroDeLeitura({
+        ler: (quantos) => lerDe(fd, quantos),
+        fechar: () => doNode(() => closeSync(fd)),
+    });
+}
+
+/* The runner's own fault, which no game makes: said where the game's errors go. */
+function falhaDoCorredor(erro) {
+    const fd = doSistema(2);
+    try {
+        if (fd >= 0)
+            writeSync(fd, `brelvina-wasi: ${erro?.message ?? erro}\n`);
+    } catch {
+        /* nowhere left to say it */
+    }
+    process.exit(70);
+}
+
+async function correr() {
+    const aqui = dirname(realpathSync(process.argv[1]));
+    const modulo = new WebAssembly.Module(readFileSync(join(aqui, 'brelvina.wasm')));
+    const hospedeiro = armarFalhas({ descritores: [entrada(), saida(), erros()], abrir }, process.env);
+    process.exit(await correrModulo(modulo, hospedeiro));
+}
+
+correr().catch(falhaDoCorredor);

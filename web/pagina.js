@@ -12,7 +12,14 @@
  */
 import { Terminal } from '@xterm/xterm';
 import { FitAddon } from '@xterm/addon-fit';
-import { correrModulo, ERRNO } from './wasi.js';
+import {
+    correrModulo,
+    EntradaDaConsola,
+    ERRNO,
+    ErroWasi,
+    ficheiroDeBytes,
+    SaidaDaConsola,
+} from './wasi.js';
 
 const NOME_DO_FICHEIRO = 'brelvina.cfg';
 const COLUNAS_MINIMAS = 80;
@@ -115,17 +122,8 @@ class PainelDoFicheiro {
     /* The file as option 3 opens it: a copy of the bytes at that moment. */
     abrir() {
         if (this.bytes === null)
-            return ERRNO.NOENT;
-        const bytes = this.bytes.slice();
-        let onde = 0;
-        return {
-            ler(quantos) {
-                const parte = bytes.subarray(onde, onde + quantos);
-                onde += parte.length;
-                return parte;
-            },
-            fechar() {},
-        };
+            throw new ErroWasi(ERRNO.NOENT);
+        return ficheiroDeBytes(this.bytes.slice());
     }
 }
 
@@ -261,7 +259,7 @@ terminal.onData((dados) => modo?.teclado(dados));
  * show.
  */
 let desde = performance.now();
-function escrever(_fd, bytes) {
+function escrever(bytes) {
     const copia = bytes.slice();
     saida.push(copia);
     let escrito;
@@ -270,11 +268,11 @@ function escrever(_fd, bytes) {
     });
     mostrar(deIso(copia), escrito);
     if (pendentes < ESCRITAS_PENDENTES && performance.now() - desde < FATIA_MS)
-        return undefined;
+        return copia.length;
     return (pendentes >= ESCRITAS_PENDENTES ? mostrado : new Promise((r) => setTimeout(r, 0))).then(
         () => {
             desde = performance.now();
-            return undefined;
+            return copia.length;
         });
 }
 
@@ -284,9 +282,16 @@ async function jogar() {
     estado = 'a jogar';
     desde = performance.now();
     const fim = await correrModulo(modulo, {
-        ler: (_fd, quantos) => modo.ler(quantos),
-        escrever,
-        abrir: (nome) => (nome === NOME_DO_FICHEIRO ? painel.abrir() : ERRNO.NOENT),
+        descritores: [
+            new EntradaDaConsola({ ler: (quantos) => modo.ler(quantos) }),
+            new SaidaDaConsola({ escrever }),
+            new SaidaDaConsola({ escrever }),
+        ],
+        abrir(nome) {
+            if (nome !== NOME_DO_FICHEIRO)
+                throw new ErroWasi(ERRNO.NOENT);
+            return painel.abrir();
+        },
     });
     modo.ativo = false;
     estado = 'terminou';

@@ -2,27 +2,35 @@
 /*
  * The WASI calls of Jogo da Brelvina's WebAssembly module: the eleven the
  * game imports, and nothing more.  One file, for the page and for the Node
- * runner alike; each gives it a host, the object that does the real work:
+ * runner alike.
  *
- *   ler(fd, quantos)        the next bytes of standard input (fd 0): a
- *                           Uint8Array (empty at the end of the input), a
- *                           number that is a WASI errno, or a Promise of
- *                           either, when the bytes must be waited for
- *   escrever(fd, bytes)     standard output (1) or error (2): undefined, a
- *                           WASI errno, or a Promise, to let the host breathe;
- *                           bytes may be a view of the game's memory, good
- *                           only during the call, so a host that keeps them
- *                           copies them
- *   abrir(nome)             the file the game opens by that name, for
- *                           reading: an object { ler(quantos), fechar() }
- *                           that answers as ler does, or a WASI errno
- *   esperar(fd, escrita)    called when a read or write answered AGAIN,
- *                           before the game tries again (the Node runner
- *                           sleeps there a little); may be left out
+ * The layer keeps a table of descriptors, each an object of a small class
+ * for its kind: the console's input, the console's output or error, a
+ * read-only file, the one folder the game sees, and a closed descriptor.
+ * Every call on a descriptor asks its object, whatever its number.  A host
+ * gives the three standard descriptors as such objects, and opens files by
+ * name; what each call of an object answers:
  *
- * A host may wait only where it returns a Promise: the module is built with
- * Asyncify around fd_read and fd_write, so the game's call unwinds, the
- * Promise settles, and the call is made again from where it stood.
+ *   ler(quantos)       the next bytes, at most quantos: a Uint8Array, empty
+ *                      at the end of the input
+ *   escrever(bytes)    how many of the bytes were taken, from the first:
+ *                      all, or fewer (a short write), and the game writes
+ *                      the rest again; bytes is a view of the game's
+ *                      memory, good only during the call, so a host that
+ *                      keeps them copies them
+ *   fechar()           nothing
+ *   esperar(escrita)   after a read or write answered AGAIN, waits until it
+ *                      is worth trying again: true, or false when it came
+ *                      back with nothing ready
+ *   prontoJa(escrita)  whether a write (or read) would be taken now,
+ *                      without waiting
+ *
+ * A call that fails throws an ErroWasi with the errno it fails with; any
+ * other exception of a host is taken as EIO, so nothing a host throws ever
+ * leaves the layer.  ler and escrever may give a Promise instead, when the
+ * answer must be waited for: the module is built with Asyncify around
+ * fd_read and fd_write, so the game's call unwinds, the Promise settles, and
+ * the call is made again from where it stood.  No other call may wait.
  */
 
 /* WASI's own numbers, as wasi_snapshot_preview1 defines them. */
@@ -31,6 +39,7 @@ export const ERRNO = {
     ACCES: 2,
     AGAIN: 6,
     BADF: 8,
+    INTR: 27,
     INVAL: 28,
     IO: 29,
     ISDIR: 31,
@@ -38,19 +47,177 @@ export const ERRNO = {
     NOENT: 44,
     NOSPC: 51,
     NOSYS: 52,
+    PERM: 63,
     PIPE: 64,
     SPIPE: 70,
 };
 
+/* A call of a descriptor or a host that fails with this errno. */
+export class ErroWasi extends Error {
+    constructor(errno) {
+        super(`WASI errno ${errno}`);
+        this.errno = errno;
+    }
+}
+
 const TIPO_DISPOSITIVO = 2; /* filetype character_device */
 const TIPO_DIRETORIO = 3;
 const TIPO_FICHEIRO = 4;
-const O_CREAT = 1;
-const O_TRUNC = 8;
-const TODOS_OS_DIREITOS = 0x1fffffffn;
-const PREABERTO = 3; /* the working directory, the one folder the game sees */
-const EVENTO_LER = 1;
-const EVENTO_ESCREVER = 2;
+
+/* ---- Descriptors ------------------------------------------------------- */
+
+function falhar(errno) {
+    throw new ErroWasi(errno);
+}
+
+/* A number with nothing behind it: every call on it is EBADF. */
+export class Fechado {
+    /* The WASI filetype for fd_fdstat_get; null for no descriptor. */
+    get tipo() {
+        return null;
+    }
+
+    ler() {
+        return falhar(ERRNO.BADF);
+    }
+
+    escrever() {
+        return falhar(ERRNO.BADF);
+    }
+
+    fechar() {
+        falhar(ERRNO.BADF);
+    }
+
+    procurar() {
+        falhar(ERRNO.BADF);
+    }
+
+    esperar() {
+        return falhar(ERRNO.BADF);
+    }
+
+    prontoJa() {
+        return falhar(ERRNO.BADF);
+    }
+}
+
+/* What is open but cannot seek, and is never waited for. */
+class Aberto extends Fechado {
+    fechar() {}
+
+    procurar() {
+        falhar(ERRNO.SPIPE);
+    }
+
+    esperar() {
+        return true;
+    }
+
+    prontoJa() {
+        return true;
+    }
+}
+
+/*
+ * The console's input.  ler, esperar and prontoJa are the host's; a host
+ * whose reads never answer AGAIN needs give only ler.
+ */
+export class EntradaDaConsola extends Aberto {
+    constructor({ ler, esperar, prontoJa }) {
+        super();
+        this.ler = ler;
+        if (esperar)
+            this.esperar = esperar;
+        if (prontoJa)
+            this.prontoJa = prontoJa;
+    }
+
+    get tipo() {
+        return TIPO_DISPOSITIVO;
+    }
+
+    escrever() {
+        return falhar(ERRNO.BADF);
+    }
+}
+
+/* The console's output, or its error descriptor; as the input, for writes. */
+export class SaidaDaConsola extends Aberto {
+    constructor({ escrever, esperar, prontoJa }) {
+        super();
+        this.escrever = escrever;
+        if (esperar)
+            this.esperar = esperar;
+        if (prontoJa)
+            this.prontoJa = prontoJa;
+    }
+
+    get tipo() {
+        return TIPO_DISPOSITIVO;
+    }
+
+    ler() {
+        return falhar(ERRNO.BADF);
+    }
+}
+
+/* A file opened for reading: ler and fechar are the host's. */
+export class FicheiroDeLeitura extends Aberto {
+    constructor({ ler, fechar = () => {} }) {
+        super();
+        this.ler = ler;
+        this.fechar = fechar;
+    }
+
+    get tipo() {
+        return TIPO_FICHEIRO;
+    }
+
+    escrever() {
+        return falhar(ERRNO.BADF);
+    }
+}
+
+/* A file's bytes, held whole, as a read-only file. */
+export function ficheiroDeBytes(bytes) {
+    let onde = 0;
+    return new FicheiroDeLeitura({
+        ler(quantos) {
+            const parte = bytes.subarray(onde, onde + quantos);
+            onde += parte.length;
+            return parte;
+        },
+    });
+}
+
+/*
+ * The working directory, the one folder the game sees, where it opens files
+ * by name through the host's abrir.
+ */
+class Pasta extends Aberto {
+    constructor(abrir) {
+        super();
+        this.abrir = abrir;
+    }
+
+    get tipo() {
+        return TIPO_DIRETORIO;
+    }
+
+    ler() {
+        return falhar(ERRNO.ISDIR);
+    }
+
+    escrever() {
+        return falhar(ERRNO.BADF);
+    }
+}
+
+const FECHADO = new Fechado();
+const PREABERTO = 3; /* the working directory's number */
+
+/* ---- The run --------------------------------------------------------------- */
 
 /* How the game ended: thrown by proc_exit through the module's stack. */
 export class Saida extends Error {
@@ -60,24 +227,63 @@ export class Saida extends Error {
     }
 }
 
+/* The errno a call that threw stands for. */
+function errnoDe(erro) {
+    return erro instanceof ErroWasi ? erro.errno : ERRNO.IO;
+}
+
+/*
+ * Makes a call of a descriptor and gives what depois makes of its answer,
+ * or the errno it failed with; a Promise of that when the call gave one.
+ */
+function responder(chamada, depois) {
+    try {
+        const resposta = chamada();
+        if (resposta instanceof Promise)
+            return resposta.then(depois, errnoDe);
+        return depois(resposta);
+    } catch (erro) {
+        return errnoDe(erro);
+    }
+}
+
+/* The same for a call that may not wait: a Promise there is a host's fault. */
+function responderJa(chamada, depois) {
+    return responder(
+        () => {
+            const resposta = chamada();
+            return resposta instanceof Promise ? falhar(ERRNO.IO) : resposta;
+        },
+        depois);
+}
+
 /* Asyncify's state while it winds the stack back, as wasm-opt numbers it. */
 const REENROLANDO = 2;
 const DADOS_ASYNCIFY = 16384; /* bytes kept for the stack unwound at a wait */
+const O_CREAT = 1;
+const O_TRUNC = 8;
+const TODOS_OS_DIREITOS = 0x1fffffffn;
+const EVENTO_RELOGIO = 0;
+const EVENTO_LER = 1;
+const EVENTO_ESCREVER = 2;
 
 /*
  * Runs the module to its end and gives its exit status.  modulo is a
- * WebAssembly.Module of the game; the host is as told above.
+ * WebAssembly.Module of the game; the host gives descritores, the game's
+ * standard input, output and error, and abrir(nome), which opens a file of
+ * the working directory by name for reading: a FicheiroDeLeitura, or it
+ * throws an ErroWasi.
  */
-export async function correrModulo(modulo, hospedeiro) {
+export async function correrModulo(modulo, { descritores, abrir }) {
     let instancia = null;
     let dadosAsyncify = 0;
     let pendente = null; /* the Promise the game waits on */
     let respostaPendente = 0;
-    const abertos = new Map(); /* the game's fd of an open file -> the host's file */
-    let proximoFd = PREABERTO + 1;
+    const tabela = [...descritores, new Pasta(abrir)];
 
     const memoria = () => new DataView(instancia.exports.memory.buffer);
     const bytes = () => new Uint8Array(instancia.exports.memory.buffer);
+    const descritor = (fd) => tabela[fd] ?? FECHADO;
 
     /* The iovecs of a call, as [address, length] pairs. */
     function vetores(iovs, quantos) {
@@ -88,10 +294,12 @@ export async function correrModulo(modulo, hospedeiro) {
         return lista;
     }
 
+    const tamanhoDe = (lista) => lista.reduce((soma, [, tamanho]) => soma + tamanho, 0);
+
     /*
      * A call the game may have to wait on.  On its first call the work is
-     * done; if the host gave a Promise, the stack unwinds to correrModulo,
-     * which waits for it and winds the stack again, and the call, made again,
+     * done; if it gave a Promise, the stack unwinds to correrModulo, which
+     * waits for it and winds the stack again, and the call, made again,
      * gives the answer the Promise settled with.
      */
     function podeEsperar(trabalho) {
@@ -113,12 +321,12 @@ export async function correrModulo(modulo, hospedeiro) {
         };
     }
 
-    /* Copies what a read gave into the iovecs, and says how much. */
-    function entregar(lido, iovs, quantos, nLidos) {
-        if (typeof lido === 'number')
-            return lido;
+    /* Copies what a read gave into the iovecs, as much as they hold. */
+    function entregar(lido, lista, nLidos) {
+        if (!(lido instanceof Uint8Array))
+            return ERRNO.IO;
         let feito = 0;
-        for (const [endereco, tamanho] of vetores(iovs, quantos)) {
+        for (const [endereco, tamanho] of lista) {
             const parte = lido.subarray(feito, feito + tamanho);
             bytes().set(parte, endereco);
             feito += parte.length;
@@ -129,58 +337,43 @@ export async function correrModulo(modulo, hospedeiro) {
         return ERRNO.SUCESSO;
     }
 
-    function tamanhoPedido(iovs, quantos) {
-        return vetores(iovs, quantos).reduce((soma, [, tamanho]) => soma + tamanho, 0);
+    function fdRead(fd, iovs, quantos, nLidos) {
+        const lista = vetores(iovs, quantos);
+        return responder(
+            () => descritor(fd).ler(tamanhoDe(lista)),
+            (lido) => entregar(lido, lista, nLidos));
     }
 
-    function fdRead(fd, iovs, quantos, nLidos) {
-        const ficheiro = abertos.get(fd);
-        if (fd !== 0 && ficheiro === undefined)
-            return ERRNO.BADF;
-        const pedido = tamanhoPedido(iovs, quantos);
-        const lido = fd === 0 ? hospedeiro.ler(0, pedido) : ficheiro.ler(pedido);
-        if (lido instanceof Promise)
-            return lido.then((pronto) => entregar(pronto, iovs, quantos, nLidos));
-        return entregar(lido, iovs, quantos, nLidos);
+    /* The bytes of the iovecs, as one array. */
+    function juntar(lista) {
+        if (lista.length === 1)
+            return bytes().subarray(lista[0][0], lista[0][0] + lista[0][1]);
+        const todos = new Uint8Array(tamanhoDe(lista));
+        let onde = 0;
+        for (const [endereco, tamanho] of lista) {
+            todos.set(bytes().subarray(endereco, endereco + tamanho), onde);
+            onde += tamanho;
+        }
+        return todos;
     }
 
     function fdWrite(fd, iovs, quantos, nEscritos) {
-        if (fd !== 1 && fd !== 2)
-            return ERRNO.BADF;
-        const lista = vetores(iovs, quantos);
-        const total = lista.reduce((soma, [, tamanho]) => soma + tamanho, 0);
-        let todos;
-        if (lista.length === 1) {
-            todos = bytes().subarray(lista[0][0], lista[0][0] + total);
-        } else {
-            todos = new Uint8Array(total);
-            let onde = 0;
-            for (const [endereco, tamanho] of lista) {
-                todos.set(bytes().subarray(endereco, endereco + tamanho), onde);
-                onde += tamanho;
-            }
-        }
-        const feito = (erro) => {
-            if (typeof erro === 'number')
-                return erro;
-            memoria().setUint32(nEscritos, total, true);
-            return ERRNO.SUCESSO;
-        };
-        const resposta = hospedeiro.escrever(fd, todos);
-        return resposta instanceof Promise ? resposta.then(feito) : feito(resposta);
+        const todos = juntar(vetores(iovs, quantos));
+        return responder(
+            () => descritor(fd).escrever(todos),
+            (escritos) => {
+                if (!Number.isInteger(escritos) || escritos < 0 || escritos > todos.length)
+                    return ERRNO.IO;
+                memoria().setUint32(nEscritos, escritos, true);
+                return ERRNO.SUCESSO;
+            });
     }
 
     function fdFdstatGet(fd, estado) {
-        const m = memoria();
-        let tipo;
-        if (fd <= 2)
-            tipo = TIPO_DISPOSITIVO;
-        else if (fd === PREABERTO)
-            tipo = TIPO_DIRETORIO;
-        else if (abertos.has(fd))
-            tipo = TIPO_FICHEIRO;
-        else
+        const tipo = descritor(fd).tipo;
+        if (tipo === null)
             return ERRNO.BADF;
+        const m = memoria();
         m.setUint8(estado, tipo);
         m.setUint16(estado + 2, 0, true);
         m.setBigUint64(estado + 8, TODOS_OS_DIREITOS, true);
@@ -189,7 +382,7 @@ export async function correrModulo(modulo, hospedeiro) {
     }
 
     function fdPrestatGet(fd, estado) {
-        if (fd !== PREABERTO)
+        if (!(descritor(fd) instanceof Pasta))
             return ERRNO.BADF;
         memoria().setUint8(estado, 0); /* a directory */
         memoria().setUint32(estado + 4, 1, true);
@@ -197,7 +390,7 @@ export async function correrModulo(modulo, hospedeiro) {
     }
 
     function fdPrestatDirName(fd, caminho, tamanho) {
-        if (fd !== PREABERTO)
+        if (!(descritor(fd) instanceof Pasta))
             return ERRNO.BADF;
         if (tamanho < 1)
             return ERRNO.INVAL;
@@ -205,64 +398,90 @@ export async function correrModulo(modulo, hospedeiro) {
         return ERRNO.SUCESSO;
     }
 
+    /* The lowest free number past the folder's, as POSIX gives them. */
+    function numeroLivre() {
+        let fd = PREABERTO + 1;
+        while (tabela[fd] !== undefined)
+            fd++;
+        return fd;
+    }
+
     function pathOpen(dirFd, _flagsDir, caminho, tamanho, oflags, _direitos, _herdados, _fdflags, fdNovo) {
-        if (dirFd !== PREABERTO)
+        const pasta = descritor(dirFd);
+        if (!(pasta instanceof Pasta))
             return ERRNO.BADF;
         if (oflags & (O_CREAT | O_TRUNC))
             return ERRNO.ACCES; /* the game only ever reads */
         const nome = new TextDecoder('latin1').decode(bytes().slice(caminho, caminho + tamanho));
-        const ficheiro = hospedeiro.abrir(nome);
-        if (typeof ficheiro === 'number')
-            return ficheiro;
-        const fd = proximoFd++;
-        abertos.set(fd, ficheiro);
-        memoria().setUint32(fdNovo, fd, true);
-        return ERRNO.SUCESSO;
+        return responderJa(
+            () => pasta.abrir(nome),
+            (ficheiro) => {
+                if (!(ficheiro instanceof FicheiroDeLeitura))
+                    return ERRNO.IO;
+                const fd = numeroLivre();
+                tabela[fd] = ficheiro;
+                memoria().setUint32(fdNovo, fd, true);
+                return ERRNO.SUCESSO;
+            });
     }
 
+    /* The number is free again whatever the close answers, as in POSIX. */
     function fdClose(fd) {
-        const ficheiro = abertos.get(fd);
-        if (ficheiro === undefined)
-            return ERRNO.BADF;
-        abertos.delete(fd);
-        return ficheiro.fechar() ?? ERRNO.SUCESSO;
+        const aberto = descritor(fd);
+        if (aberto !== FECHADO && fd > PREABERTO)
+            delete tabela[fd];
+        else if (aberto !== FECHADO)
+            tabela[fd] = FECHADO;
+        return responderJa(() => aberto.fechar(), () => ERRNO.SUCESSO);
     }
 
     function fdSeek(fd) {
-        return fd <= PREABERTO || abertos.has(fd) ? ERRNO.SPIPE : ERRNO.BADF;
+        return responderJa(() => descritor(fd).procurar(), () => ERRNO.SUCESSO);
     }
 
     /*
      * The console waits with select, which wasi-libc makes a poll_oneoff:
      * standard error is asked whether it can take a line now (a clock of no
      * time at all rides along), and standard input or output, after they
-     * answered AGAIN, whether they are ready.  Every descriptor here is
-     * ready; before a real wait the host may pause (the Node runner does).
+     * answered AGAIN, are waited for.  Each descriptor answers for itself;
+     * one that fails fails the call.  A look that finds nothing ready gives
+     * the clock's event, and a wait that comes back with nothing gives none.
      */
     function pollOneoff(entradas, saidas, quantas, nEventos) {
         const m = memoria();
-        const assinaturas = [];
-        let agora = false;
+        const pedidos = [];
+        let relogio = null;
         for (let i = 0; i < quantas; i++) {
             const s = entradas + 48 * i;
+            const dados = m.getBigUint64(s, true);
             const tipo = m.getUint8(s + 8);
             if (tipo === EVENTO_LER || tipo === EVENTO_ESCREVER)
-                assinaturas.push([m.getBigUint64(s, true), tipo, m.getUint32(s + 16, true)]);
-            else if (m.getBigUint64(s + 24, true) === 0n)
-                agora = true;
+                pedidos.push({ dados, tipo, fd: m.getUint32(s + 16, true) });
+            else if (tipo === EVENTO_RELOGIO && m.getBigUint64(s + 24, true) === 0n)
+                relogio = dados;
         }
-        for (const [, tipo, fd] of assinaturas)
-            if (!agora)
-                hospedeiro.esperar?.(fd, tipo === EVENTO_ESCREVER);
-        assinaturas.forEach(([dados, tipo], i) => {
+        let prontos;
+        try {
+            prontos = pedidos.filter(({ tipo, fd }) => {
+                const d = descritor(fd);
+                const escrita = tipo === EVENTO_ESCREVER;
+                return (relogio !== null ? d.prontoJa(escrita) : d.esperar(escrita)) === true;
+            });
+        } catch (erro) {
+            return errnoDe(erro);
+        }
+        const eventos = prontos.map(({ dados, tipo }) => [dados, tipo]);
+        if (eventos.length === 0 && relogio !== null)
+            eventos.push([relogio, EVENTO_RELOGIO]);
+        eventos.forEach(([dados, tipo], i) => {
             const e = saidas + 32 * i;
             m.setBigUint64(e, dados, true);
             m.setUint16(e + 8, 0, true);
             m.setUint8(e + 10, tipo);
-            m.setBigUint64(e + 16, 1n, true);
+            m.setBigUint64(e + 16, tipo === EVENTO_RELOGIO ? 0n : 1n, true);
             m.setUint16(e + 24, 0, true);
         });
-        m.setUint32(nEventos, assinaturas.length, true);
+        m.setUint32(nEventos, eventos.length, true);
         return ERRNO.SUCESSO;
     }
 

@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * Faults made to order for brelvina-wasi, as the native game's tests make
+ * them with their preloaded fault library (tests/falhas.h tells it whole):
+ * the same schedules, read from the same environment, the same log, and the
+ * same promises of the console checked as calls come.  Here the faults are
+ * answered by the host, in the WASI calls themselves: each call on the
+ * game's standard descriptors, each wait and each look at them, and each
+ * call on the level file takes the next step of its schedule.
+ *
+ *   BRELVINA_FALHAS_LER, _ESCREVER, _ESPERAR, _ERROS, _FICHEIRO
+ *       the schedules of the reads of standard input, the writes of
+ *       standard output, the waits on either, the calls on standard error
+ *       (the look that asks whether it can take a line now, then the
+ *       writes), and the level file's open, reads and close
+ *   BRELVINA_FALHAS_REGISTO
+ *       a file that gets a line a watched call, "TYPE FD COUNT RESULT
+ *       ERRNO", with Linux's errno numbers, and "violacao: ..." for a
+ *       broken promise
+ *
+ * A letter a call:
+ *   .  the real call          1  a count of 1; a wait answered "ready"
+ *   h  a count that varies    i  EINTR first, then the real call
+ *   a  EAGAIN first, and the next wait "ready" at once; then the real call
+ *   0  a read that finds the end, a write that takes nothing, a wait that
+ *      comes back with nothing ready
+ *   E N P B R M A             EIO ENOSPC EPIPE EBADF EPERM EMFILE EACCES
+ * and a letter followed by '*' stands for every call from there on.
+ *
+ * Two letters of the native library cannot be on WASI: X, a call that
+ * fails and leaves errno at 0 (a WASI call that fails returns its errno),
+ * is taken as E; and z, errno left at EAGAIN before a real call (the host
+ * has no errno of the game's to leave), is the real call.
+ *
+ * The level file's calls are logged as fopen, fread and fclose, with -1 for
+ * the descriptor: the layer numbers a file once the host has opened it.
+ */
+import { openSync, writeSync } from 'node:fs';
+import { ERRNO, ErroWasi, FicheiroDeLeitura } from './wasi.js';
+
+/* The room of a schedule, its terminating zero included, as natively. */
+const FALHAS_PASSOS = 8192;
+const FICHEIRO_DE_NIVEIS = 'brelvina.cfg';
+
+/* The errno a letter fails with before the real call, or 0. */
+const ERRO_DO_PASSO = {
+    i: ERRNO.INTR,
+    a: ERRNO.AGAIN,
+    E: ERRNO.IO,
+    X: ERRNO.IO,
+    N: ERRNO.NOSPC,
+    P: ERRNO.PIPE,
+    B: ERRNO.BADF,
+    R: ERRNO.PERM,
+    M: ERRNO.MFILE,
+    A: ERRNO.ACCES,
+};
+
+/* Linux's number for a WASI errno, for the log the tests read. */
+const ERRNO_LINUX = {
+    [ERRNO.SUCESSO]: 0,
+    [ERRNO.PERM]: 1,
+    [ERRNO.NOENT]: 2,
+    [ERRNO.INTR]: 4,
+    [ERRNO.IO]: 5,
+    [ERRNO.BADF]: 9,
+    [ERRNO.AGAIN]: 11,
+    [ERRNO.ACCES]: 13,
+    [ERRNO.ISDIR]: 21,
+    [ERRNO.MFILE]: 24,
+    [ERRNO.NOSPC]: 28,
+    [ERRNO.PIPE]: 32,
+};
+
+/* One kind of call's schedule and where it stands. */
+class Passos {
+    constructor(letras = '') {
+        this.letras = letras;
+        this.passo = 0;
+        this.interrompida = false;
+    }
+
+    /*
+     * The step for this call.  An EINTR step, and for reads and writes an
+     * EAGAIN step, is given once, and the call made again after it is the
+     * real one; a starred step never ends.
+     */
+    proximo(eEspera) {
+        const passo = this.letras[this.passo];
+        if (passo === undefined)
+            return '.';
+        const estrela = this.letras[this.passo + 1] === '*';
+        const repete = passo === 'i' || (passo === 'a' && !eEspera);
+        if (repete && !this.interrompida) {
+            this.interrompida = true;
+            return passo;
+        }
+        this.interrompida = false;
+        if (!estrela)
+            this.passo++;
+        return repete ? '.' : passo;
+    }
+}
+
+const passageiro = (erro) => erro === ERRNO.INTR || erro === ERRNO.AGAIN;
+
+/*
+ * Gives the host again with its calls watched, when the environment names a
+ * schedule or a log; otherwise the host as it is.  A schedule longer than
+ * the native library holds ends the run, as there, with status 125.
+ */
+export function armarFalhas(hospedeiro, ambiente) {
+    const nomes = ['LER', 'ESCREVER', 'ESPERAR', 'ERROS', 'FICHEIRO'];
+    const letras = nomes.map((nome) => ambiente[`BRELVINA_FALHAS_${nome}`]);
+    const ficheiroDoRegisto = ambiente.BRELVINA_FALHAS_REGISTO;
+    if (ficheiroDoRegisto === undefined && letras.every((l) => l === undefined))
+        return hospedeiro;
+    const [entrada, saida, erros] = hospedeiro.descritores;
+    if (letras.some((l) => l !== undefined && l.length >= FALHAS_PASSOS)) {
+        try {
+            erros.escrever(Buffer.from('falhas: a schedule is longer than this library holds\n'));
+        } finally {
+            process.exit(125);
+        }
+    }
+    const [leituras, escritas, esperas, linhasDeErro, ficheiro] = letras.map((l) => new Passos(l));
+    let registo = -1;
+    if (ficheiroDoRegisto !== undefined) {
+        try {
+            registo = openSync(ficheiroDoRegisto, 'a');
+        } catch {
+            /* no log */
+        }
+    }
+
+    /* Everything known of the run; a watched descriptor owes a wait after EAGAIN. */
+    const vigiados = { 0: { prontoPendente: false, esperaDevida: false }, 1: { prontoPendente: false, esperaDevida: false } };
+    const estado = {
+        entradaParada: false,
+        errosRecusados: false,
+        saidaFalhou: false,
+        aberto: false,
+        chamadas: 0,
+        violacao: null,
+    };
+
+    function escreverNoRegisto(linha) {
+        if (registo >= 0)
+            writeSync(registo, linha);
+    }
+
+    function registar(tipo, fd, pedido, resultado, erro) {
+        escreverNoRegisto(`${tipo} ${fd} ${pedido} ${resultado} ${ERRNO_LINUX[erro] ?? erro}\n`);
+    }
+
+    function violar(promessa) {
+        estado.violacao ??= promessa;
+        escreverNoRegisto(`violacao: ${promessa}\n`);
+    }
+
+    /* The count a short step leaves of tamanho. */
+    function medida(passo, tamanho) {
+        if (tamanho === 0)
+            return 0;
+        if (passo === '1')
+            return 1;
+        if (passo === 'h')
+            return 1 + ((Math.imul(estado.chamadas, 2654435761) >>> 0) % tamanho);
+        return tamanho;
+    }
+
+    /* A real call: its value, or the errno it threw. */
+    function real(chamada) {
+        try {
+            return { valor: chamada(), erro: 0 };
+        } catch (e) {
+            return { valor: null, erro: e instanceof ErroWasi ? e.errno : ERRNO.IO };
+        }
+    }
+
+    /*
+     * One watched read or write: its step of the schedule, the real call on
+     * what the step leaves of the count, the log line, and what it means for
+     * the promises that follow (notar).  chamada(n) makes the real call on n
+     * bytes and gives its value; contar(valor) says how many bytes it moved.
+     */
+    function chamar(tipo, fd, tamanho, passos, vigiado, notar, chamada, contar, nada) {
+        estado.chamadas++;
+        if (vigiado?.esperaDevida)
+            violar('EAGAIN sem espera antes da chamada seguinte: a consola gira');
+        const passo = passos.proximo(false);
+        let erro = ERRO_DO_PASSO[passo] ?? 0;
+        if (passo === 'a' && vigiado)
+            vigiado.prontoPendente = true;
+        let valor = nada;
+        if (erro === 0 && passo !== '0')
+            ({ valor, erro } = real(() => chamada(medida(passo, tamanho))));
+        const resultado = erro !== 0 ? -1 : contar(valor);
+        if (vigiado)
+            vigiado.esperaDevida = erro === ERRNO.AGAIN;
+        notar(resultado, tamanho, erro);
+        registar(tipo, fd, tamanho, resultado, erro);
+        if (erro !== 0)
+            throw new ErroWasi(erro);
+        return valor;
+    }
+
+    function notarLeitura(resultado, _tamanho, erro) {
+        if (resultado === 0 || (resultado < 0 && !passageiro(erro)))
+            estado.entradaParada = true;
+    }
+
+    /* A write that takes nothing of a count is a failure to the console. */
+    function notarEscrita(resultado, tamanho, erro) {
+        if ((resultado < 0 && !passageiro(erro)) || (resultado === 0 && tamanho > 0))
+            estado.saidaFalhou = true;
+    }
+
+    /* A line the error descriptor did not take whole is the last. */
+    function notarLinhaDeErro(resultado, tamanho, erro) {
+        if ((resultado < 0 && erro !== ERRNO.INTR) || (resultado === 0 && tamanho > 0))
+            estado.errosRecusados = true;
+    }
+
+    /* A wait's answer by its step: 1 or 0, or -1 and its errno. */
+    function responderEspera(passo, pronto, chamada) {
+        const erro = ERRO_DO_PASSO[passo] ?? 0;
+        if (passo === '0')
+            return { resposta: 0, erro: 0 };
+        if (passo === '1' || passo === 'h' || (erro === 0 && pronto))
+            return { resposta: 1, erro: 0 };
+        if (erro !== 0)
+            return { resposta: -1, erro };
+        const { valor, erro: falhou } = real(chamada);
+        return falhou !== 0 ? { resposta: -1, erro: falhou } : { resposta: valor ? 1 : 0, erro: 0 };
+    }
+
+    /* A wait on the input or the output, after it answered AGAIN. */
+    function esperar(fd, chamada) {
+        const vigiado = vigiados[fd];
+        if (estado.saidaFalhou)
+            violar('espera depois de uma escrita falhar');
+        else if (fd === 0 && estado.entradaParada)
+            violar('espera pela entrada depois de ela parar');
+        vigiado.esperaDevida = false;
+        const prometido = vigiado.prontoPendente;
+        vigiado.prontoPendente = false;
+        const { resposta, erro } = responderEspera(esperas.proximo(true), prometido, chamada);
+        if (!(resposta > 0 || (resposta < 0 && erro === ERRNO.INTR))) {
+            if (fd === 0)
+                estado.entradaParada = true;
+            else
+                estado.saidaFalhou = true;
+        }
+        registar('wait', fd, 0, resposta, erro);
+        if (resposta < 0)
+            throw new ErroWasi(erro);
+        return resposta > 0;
+    }
+
+    function verificarErros() {
+        if (estado.errosRecusados)
+            violar('linha de erro depois de o descritor de erros a recusar');
+    }
+
+    const contarBytes = (valor) => valor.length;
+    const contarEscritos = (valor) => valor;
+
+    const entradaVigiada = Object.assign(Object.create(entrada), {
+        ler(quantos) {
+            if (estado.saidaFalhou)
+                violar('leitura depois de uma escrita falhar');
+            else if (estado.entradaParada)
+                violar('leitura depois de a entrada parar');
+            return chamar('read', 0, quantos, leituras, vigiados[0], notarLeitura,
+                          (n) => entrada.ler(n), contarBytes, new Uint8Array(0));
+        },
+        esperar: (escrita) => esperar(0, () => entrada.esperar(escrita)),
+    });
+
+    const saidaVigiada = Object.assign(Object.create(saida), {
+        escrever(bytes) {
+            if (estado.saidaFalhou)
+                violar('escrita depois de uma escrita falhar');
+            return chamar('write', 1, bytes.length, escritas, vigiados[1], notarEscrita,
+                          (n) => saida.escrever(bytes.subarray(0, n)), contarEscritos, 0);
+        },
+        esperar: (escrita) => esperar(1, () => saida.esperar(escrita)),
+    });
+
+    const errosVigiados = Object.assign(Object.create(erros), {
+        escrever(bytes) {
+            verificarErros();
+            return chamar('error', 2, bytes.length, linhasDeErro, null, notarLinhaDeErro,
+                          (n) => erros.escrever(bytes.subarray(0, n)), contarEscritos, 0);
+        },
+        esperar(escrita) {
+            violar('espera pelo descritor de erros');
+            return erros.esperar(escrita);
+        },
+        /* The look before a line: its step comes from the error line's schedule. */
+        prontoJa(escrita) {
+            verificarErros();
+            const { resposta, erro } = responderEspera(linhasDeErro.proximo(true), false,
+                                                       () => erros.prontoJa(escrita));
+            if (resposta === 0 || (resposta < 0 && erro !== ERRNO.INTR))
+                estado.errosRecusados = true;
+            registar('check', 2, 0, resposta, erro);
+            if (resposta < 0)
+                throw new ErroWasi(erro);
+            return resposta > 0;
+        },
+    });
+
+    /* One call on the level file: its step, then the real call unless the step fails it. */
+    function passoDoFicheiro() {
+        estado.chamadas++;
+        const passo = ficheiro.proximo(false);
+        return { passo, erro: ERRO_DO_PASSO[passo] ?? 0 };
+    }
+
+    /* The level file while the game has it: its reads and its close watched. */
+    function vigiarFicheiro(aberto) {
+        return new FicheiroDeLeitura({
+            ler(quantos) {
+                let { passo, erro } = passoDoFicheiro();
+                let lido = new Uint8Array(0);
+                if (erro === 0 && passo !== '0')
+                    ({ valor: lido, erro } = real(() => aberto.ler(quantos)));
+                registar('fread', -1, quantos, erro !== 0 ? -1 : lido.length, erro);
+                if (erro !== 0)
+                    throw new ErroWasi(erro);
+                return lido;
+            },
+            /* A close that fails still lets the file go, as POSIX's does. */
+            fechar() {
+                let { erro } = passoDoFicheiro();
+                const fechado = real(() => aberto.fechar());
+                estado.aberto = false;
+                erro ||= fechado.erro;
+                registar('fclose', -1, 0, erro !== 0 ? -1 : 0, erro);
+                if (erro !== 0)
+                    throw new ErroWasi(erro);
+            },
+        });
+    }
+
+    function abrir(nome) {
+        if (nome !== FICHEIRO_DE_NIVEIS)
+            return hospedeiro.abrir(nome);
+        if (estado.aberto)
+            violar('o ficheiro de niveis aberto de novo antes de fechado');
+        if (estado.saidaFalhou)
+            violar('o ficheiro de niveis aberto depois de uma escrita falhar');
+        let { passo, erro } = passoDoFicheiro();
+        let aberto = null;
+        if (erro === 0 && passo !== '0')
+            ({ valor: aberto, erro } = real(() => hospedeiro.abrir(nome)));
+        else
+            erro ||= ERRNO.NOENT;
+        registar('fopen', -1, 0, erro !== 0 ? -1 : 0, erro);
+        if (erro !== 0)
+            throw new ErroWasi(erro);
+        estado.aberto = true;
+        return vigiarFicheiro(aberto);
+    }
+
+    return { descritores: [entradaVigiada, saidaVigiada, errosVigiados], abrir };
+}
