@@ -89,6 +89,7 @@ struct Arranque {
     std::vector<std::string> ambiente; /* NAME=value, added to the test's own */
     std::vector<std::string> preload;  /* libraries preloaded into the game */
     int ignorarSigpipe = 0;            /* as a shell's trap "" PIPE leaves it */
+    std::vector<int> ignorados;        /* signals ignored, as a background job's */
     int limiteDeFicheiros = 0;         /* as ulimit -n sets it, when not 0 */
 };
 
@@ -159,6 +160,8 @@ inline pid_t arrancar(const Arranque &arranque)
         if (fd >= 0)
             close(fd);
     std::signal(SIGPIPE, arranque.ignorarSigpipe ? SIG_IGN : SIG_DFL);
+    for (int sinal : arranque.ignorados)
+        std::signal(sinal, SIG_IGN);
     if (arranque.limiteDeFicheiros > 0)
         setrlimit(RLIMIT_NOFILE, &limite);
     if (chdir(arranque.pasta.c_str()) != 0)

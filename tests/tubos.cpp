@@ -223,6 +223,31 @@ TEST(PosixTubos, SaidaNaoBloqueanteLidaDevagar)
         << "the bytes differ from byte " << (diferenca.first - lido.begin());
 }
 
+/*
+ * Signals ignored when the game starts, as a background job's SIGINT and
+ * SIGQUIT and a nohup's SIGHUP are, stay ignored: a Ctrl-C meant for the
+ * job in front does not end the game.
+ */
+TEST(PosixTubos, SinaisIgnoradosAoComecarFicamIgnorados)
+{
+    const std::vector<int> sinais = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+    Partida partida{};
+    Arranque arranque;
+    arranque.ignorados = sinais;
+    iniciar(partida, arranque);
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    for (int sinal : sinais)
+        kill(partida.pid, sinal);
+    responder(partida, "5\n");
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    responder(partida, "9\n");
+    EXPECT_TRUE(esperar(partida, T_SAIR));
+    close(partida.escrita);
+    EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
+    close(partida.leitura);
+    close(partida.erro);
+}
+
 TEST(PosixTubos, EntradaNaoBloqueanteCujaRespostaChegaTarde)
 {
     /* the game's own end of the pipe is non-blocking, so its reads answer
