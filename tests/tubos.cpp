@@ -248,6 +248,32 @@ TEST(PosixTubos, SinaisIgnoradosAoComecarFicamIgnorados)
     close(partida.erro);
 }
 
+/*
+ * How far the game reads ahead of what it takes: one buffer, 64 KiB, and no
+ * more.  A script that hands the same standard input to the game and then
+ * to another program finds the rest of it there: the game that leaves at
+ * its first answer has taken just the first 64 KiB of a larger file.
+ */
+TEST(PosixTubos, EntradaDeixadaAoProgramaSeguinte)
+{
+    const std::size_t lidos = 65536;
+    PastaTemporaria pasta;
+    ASSERT_FALSE(pasta.caminho().empty());
+    const std::string ficheiro = pasta.caminho() + "/entrada";
+    gravarFicheiro(ficheiro, "9\n" + std::string(3 * lidos, 'x'));
+    Arranque arranque;
+    arranque.pasta = pasta.caminho();
+    arranque.descritores[0] = open(ficheiro.c_str(), O_RDONLY | O_CLOEXEC);
+    arranque.descritores[1] = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    arranque.descritores[2] = arranque.descritores[1];
+    const pid_t pid = arrancar(arranque);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(terminar(pid, ESPERA_MS / 1000).estado, 0);
+    EXPECT_EQ(lseek(arranque.descritores[0], 0, SEEK_CUR), (off_t)lidos);
+    close(arranque.descritores[0]);
+    close(arranque.descritores[1]);
+}
+
 TEST(PosixTubos, EntradaNaoBloqueanteCujaRespostaChegaTarde)
 {
     /* the game's own end of the pipe is non-blocking, so its reads answer
