@@ -218,6 +218,7 @@ struct Corrida {
     Entrada de = DO_FICHEIRO;
     Saida para = PARA_FICHEIRO;
     int erros = -1;    /* a descriptor for standard error; -1 for a file */
+    int semErros = 0;  /* standard error closed */
     int limite = 20;   /* seconds */
     Arranque arranque; /* its folder and descriptors are the run's own */
 };
@@ -267,7 +268,7 @@ inline Resultado correr(const Corrida &c)
     else if (c.para == LEITOR_DE_UM_BYTE && pipe2(tubo, O_CLOEXEC) == 0)
         saida = tubo[1];
     int erro = c.erros;
-    if (erro < 0)
+    if (erro < 0 && !c.semErros)
         erro = open((pasta + "/erro").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     arranque.descritores[0] = entrada;
     arranque.descritores[1] = saida;

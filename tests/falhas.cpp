@@ -349,6 +349,21 @@ template <typename Real> int verificarProntoParaErros(Real real)
     return resposta;
 }
 
+/*
+ * The log, on a descriptor above the standard three: with one of them
+ * closed, open would give its number, and the game would read, write or
+ * check the log in its place.
+ */
+int abrirRegisto(const char *caminho)
+{
+    int fd = open(caminho, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0 || fd > 2)
+        return fd;
+    int alto = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return alto;
+}
+
 void armarPeloAmbiente() __attribute__((constructor));
 
 void armarPeloAmbiente()
@@ -367,7 +382,7 @@ void armarPeloAmbiente()
         _exit(125);
     }
     if (registo != nullptr)
-        estado.registo = open(registo, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        estado.registo = abrirRegisto(registo);
 }
 
 } // namespace

@@ -551,6 +551,27 @@ TEST(Falhas, ErroQueNaoPodeEsperar)
     }
 }
 
+/*
+ * The library's log never takes a standard descriptor: with standard error
+ * closed, the error line about a full disk is lost (EBADF), and nothing of
+ * it reaches the log.
+ */
+TEST(Falhas, RegistoForaDosDescritoresPadrao)
+{
+    Corrida c;
+    c.entrada = "5 9\n";
+    c.para = CHEIA;
+    c.semErros = 1;
+    c.limite = 10;
+    c.arranque.preload = {BRELVINA_FALHAS};
+    c.arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=registo"};
+    Resultado r = testes::correr(c);
+    EXPECT_EQ(r.estado, 1);
+    EXPECT_NE(r.registo.find("check 2 0 -1 " + std::to_string(EBADF)), std::string::npos)
+        << r.registo;
+    EXPECT_EQ(r.registo.find("brelvina:"), std::string::npos) << r.registo;
+}
+
 /* A schedule longer than the library holds is refused, not cut short. */
 TEST(Falhas, AgendaLongaDemaisRecusada)
 {
