@@ -87,6 +87,9 @@ const std::vector<Transcricao> transcricoes = {
      T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_UMA_ENTRADA T_AVISO T_MENU T_SAIR},
     {"duas_entradas_sem_tesouro_nem_meta", SEM_FICHEIRO, "", "2 EE 9",
      T_MENU T_CFG2 T_OK2 T_UMA_ENTRADA T_AVISO T_MENU T_SAIR},
+    /* no treasure, though a byte above 'T' stands where one might */
+    {"sem_tesouro_com_byte_acima_de_t", SEM_FICHEIRO, "", "2 ExG 9",
+     T_MENU T_CFG2 T_OK2 T_AVISO T_MENU T_SAIR},
     {"sem_tesouro", SEM_FICHEIRO, "", "1 E...G 2 ..S.. 9",
      T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_AVISO T_MENU T_SAIR},
     {"entrada_so_no_nivel_2", SEM_FICHEIRO, "", "1 ..T.S 2 E.S.G 9",
@@ -97,6 +100,12 @@ const std::vector<Transcricao> transcricoes = {
      T_MENU T_CFG2 T_OK2 T_AVISO T_MENU T_SAIR},
     {"layout_termina_no_espaco", SEM_FICHEIRO, "", "1\nE..T.S.G 2\nETG\n9\n",
      T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_UMA_ENTRADA T_AVISO T_MENU T_SAIR},
+    /* The bound the game is made to, written out once: 99 rooms are a
+     * level, 100 are refused. */
+    {"layouts_de_99_e_100_salas", SEM_FICHEIRO, "",
+     "1 E" + std::string(97, '.') + "G 1 " + std::string(100, 'T') + " 2 T 4",
+     T_MENU T_CFG1 T_OK1 T_MENU T_CFG1 "Erro: O layout deve ter no maximo 99 salas.\n" T_MENU
+     T_CFG2 T_OK2 T_VALIDO T_MENU + turno(1, "E" + std::string(97, '.') + "G", 0, 0, 1) + "\n"},
     {"layout_no_limite_guardado_inteiro", SEM_FICHEIRO, "",
      "1 E" + std::string(MAX_SALAS - 2, 'T') + "G 2 . 4",
      T_MENU T_CFG1 T_OK1 T_MENU T_CFG2 T_OK2 T_VALIDO T_MENU +
