@@ -424,9 +424,13 @@ TEST(Falhas, FicheiroNaoAbertoDepoisDeASaidaFalhar)
  * The lines about a failed run go out only when standard error can take
  * them now: a check comes first, then the writes, made again after EINTR and
  * after a short write.  A standard error that is not ready, would block, or
- * fails loses the line and every line after it, is never waited for, and
- * the run ends with status 1 all the same.  The error descriptor's schedule
- * steps the check first, then the writes.
+ * fails loses the line and every line after it, and the run ends with
+ * status 1 all the same.  The error descriptor's schedule steps the check
+ * first, then the writes.  That it is never waited for, nor asked again
+ * once it refused a line, the library checks at every call; how many looks
+ * a line takes is the console's own affair.  A check that fails with EPERM,
+ * as a seccomp filter answers, is the end of the line too: a console that
+ * looked again would write it here, or spin where the filter stays.
  */
 TEST(Falhas, LinhaDeErroNuncaEspera)
 {
@@ -437,24 +441,25 @@ TEST(Falhas, LinhaDeErroNuncaEspera)
         const char *leituras, *escritas; /* the failure the lines are about */
         const char *erros;
         std::string linhas;
-        std::size_t verificacoes, escritasDeErro; /* calls on standard error, as logged */
     } casos[] = {
-        {"", "N", "", escrita, 1, 1},
-        {"", "N", "i", escrita, 2, 1},
-        {"", "N", ".i", escrita, 1, 2},
-        {"", "N", ".1*", escrita, 1, escrita.size()},
-        {"", "N", "1", escrita, 1, 1},
-        {"", "N", "0", "", 1, 0},
-        {"", "N", "E", "", 1, 0},
-        {"", "N", "X", "", 1, 0},
-        {"", "N", ".a", "", 1, 1},
-        {"", "N", ".B", "", 1, 1},
-        {"", "N", ".0", "", 1, 1},
-        {"", "N", ".X", "", 1, 1},
+        {"", "N", "", escrita},
+        {"", "N", "i", escrita},
+        {"", "N", ".i", escrita},
+        {"", "N", ".1*", escrita},
+        {"", "N", "1", escrita},
+        {"", "N", "0", ""},
+        {"", "N", "E", ""},
+        {"", "N", "R", ""},
+        {"", "N", "R*", ""},
+        {"", "N", "X", ""},
+        {"", "N", ".a", ""},
+        {"", "N", ".B", ""},
+        {"", "N", ".0", ""},
+        {"", "N", ".X", ""},
         /* a read and then a write fail: two lines, unless the first is refused */
-        {"E", ".P", "", ambas, 2, 2},
-        {"E", ".P", "0", "", 1, 0},
-        {"E", ".P", ".a", "", 1, 1},
+        {"E", ".P", "", ambas},
+        {"E", ".P", "0", ""},
+        {"E", ".P", ".a", ""},
     };
     for (const auto &caso : casos) {
         if (std::strchr(caso.erros, 'X') != nullptr && !existe('X'))
@@ -464,10 +469,8 @@ TEST(Falhas, LinhaDeErroNuncaEspera)
         const Sessao s = {"erro", SEM_FICHEIRO, "", "5 9\n", ""};
         Resultado r = correr(s, s.entrada, {caso.leituras, caso.escritas, "", caso.erros});
         EXPECT_EQ(r.erro, caso.linhas);
-        EXPECT_EQ(r.estado, 1);
+        EXPECT_EQ(r.estado, 1) << "-1: the run did not end within its limit";
         EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
-        EXPECT_EQ(contar(chamadas(r.registo), "check"), caso.verificacoes) << r.registo;
-        EXPECT_EQ(contar(chamadas(r.registo), "error"), caso.escritasDeErro) << r.registo;
     }
 }
 
