@@ -94,6 +94,26 @@ TEST_F(NaConsola, SaidaQueFalhaParaAEntrada)
     close(cheio);
 }
 
+TEST_F(NaConsola, NovaLigacaoEsqueceOQueFicouDaOutra)
+{
+    /* output left in the buffer, and an error descriptor that refused its
+     * line (a closed one), belong to the run they were in: a console tied
+     * afresh writes neither, and says why its own run failed */
+    int cheio = open("/dev/full", O_WRONLY);
+    ASSERT_GE(cheio, 0);
+    ligarConsola(entrada.fd(), cheio, -1);
+    escrever("pergunta? ");
+    EXPECT_EQ(fecharConsola(), 1);
+    escrever("da ligacao velha");
+    digitar("");
+    EXPECT_EQ(escrito(), "");
+    ligarConsola(entrada.fd(), cheio, erros.fd());
+    escrever("pergunta? ");
+    EXPECT_EQ(fecharConsola(), 1);
+    EXPECT_EQ(erros.conteudo(), T_ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n");
+    close(cheio);
+}
+
 TEST_F(NaConsola, NovaLigacaoEsqueceOFim)
 {
     /* a console tied afresh reads its new input, though the last had ended */
