@@ -106,9 +106,9 @@ static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, in
 
 /*
  * One select on a descriptor, for reading or for writing: a wait without a
- * time limit (espera 1), or a look that does not wait at all (espera 0).  select, because macOS's poll
- * answers POLLNVAL for a terminal, which would make a wait return at once
- * and the game spin.  Only the descriptor's own bit is set.  Returns what
+ * time limit (espera 1), or a look that does not wait at all (espera 0).
+ * select, because macOS's poll answers POLLNVAL for a terminal, which would
+ * make a wait return at once and the game spin.  Only the descriptor's own bit is set.  Returns what
  * select returns, with erro set when it fails; a descriptor that select
  * cannot hold fails with EBADF.
  */
@@ -238,8 +238,6 @@ struct Consola {
 
 static Consola consola;
 SaidaPendente saidaPendente;
-
-void usarConsolaPadrao() { ligarConsola(0, 1, 2); }
 
 /* Reads from entrada and writes to saida, as at the start of a run. */
 void ligarConsola(int entrada, int saida, int erros)

@@ -25,8 +25,6 @@ enum Leitura {
     NAO_NUMERO /* an integer was wanted and the token did not start with one */
 };
 
-/* Standard input, output and error, as at the start of a run. */
-void usarConsolaPadrao();
 /*
  * Reads the console from one descriptor, writes it to another and says why
  * a run failed on a third, afresh.

@@ -8,6 +8,6 @@
 
 int main()
 {
-    usarConsolaPadrao();
+    ligarConsola(0, 1, 2); /* standard input, output and error */
     return correrMenu();
 }
