@@ -58,15 +58,6 @@ inline void gravarFicheiro(const std::string &caminho, const std::string &bytes)
     ficheiro << bytes;
 }
 
-inline std::string repetir(const std::string &texto, std::size_t vezes)
-{
-    std::string todo;
-    todo.reserve(texto.size() * vezes);
-    for (std::size_t i = 0; i < vezes; i++)
-        todo += texto;
-    return todo;
-}
-
 } // namespace testes
 
 #endif

@@ -64,6 +64,16 @@
 
 namespace testes {
 
+/* A text, or an input, said vezes times over. */
+inline std::string repetir(const std::string &texto, std::size_t vezes)
+{
+    std::string todo;
+    todo.reserve(texto.size() * vezes);
+    for (std::size_t i = 0; i < vezes; i++)
+        todo += texto;
+    return todo;
+}
+
 /* A typed layout longer than a level holds, refused; written from the bound. */
 inline std::string longo()
 {
