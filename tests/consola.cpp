@@ -50,7 +50,7 @@ TEST_F(NaConsola, NumeroNoFimDoBuffer)
 {
     /* a number whose digits end just before, at or after the end of the
      * 64 KiB output buffer, written whole and in order */
-    for (std::size_t antes = 65536 - 13; antes <= 65536; antes++) {
+    for (std::size_t antes = TAMANHO_SAIDA - 13; antes <= TAMANHO_SAIDA; antes++) {
         SCOPED_TRACE(antes);
         digitar("");
         std::string enchimento(antes, '.');
