@@ -193,7 +193,7 @@ TEST_F(NaConsola, DescritorAlemDoQueSelectSeguraNaoEEsperado)
 {
     /* an input at or above FD_SETSIZE that asks to wait cannot be waited on
      * with select: the read fails with EBADF, and the word written later is
-     * never taken */
+     * never taken; the last descriptor select holds is waited on */
     rlimit antes{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &antes), 0);
     if (antes.rlim_max <= (rlim_t)FD_SETSIZE + 10)
@@ -201,15 +201,27 @@ TEST_F(NaConsola, DescritorAlemDoQueSelectSeguraNaoEEsperado)
     rlimit mais = antes;
     mais.rlim_cur = FD_SETSIZE + 10;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &mais), 0);
-    {
-        TuboEm tubo(FD_SETSIZE + 5);
-        ASSERT_EQ(tubo.leitura, FD_SETSIZE + 5);
+    const struct {
+        int fd;
+        const char *palavra;
+        int estado;
+        std::string erro;
+    } casos[] = {
+        {FD_SETSIZE - 1, "tarde", 0, ""},
+        {FD_SETSIZE, "<fim>", 1, T_ERRO_LER + std::string(std::strerror(EBADF)) + "\n"},
+        {FD_SETSIZE + 5, "<fim>", 1, T_ERRO_LER + std::string(std::strerror(EBADF)) + "\n"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.fd);
+        erros.definir("");
+        TuboEm tubo(caso.fd);
+        ASSERT_EQ(tubo.leitura, caso.fd);
         std::thread escritor = escreverDepois(tubo, "tarde ");
         ligarConsola(tubo.leitura, saida.fd(), erros.fd());
-        EXPECT_EQ(proximaPalavra(), "<fim>");
+        EXPECT_EQ(proximaPalavra(), caso.palavra);
         escritor.join();
-        EXPECT_EQ(fecharConsola(), 1);
-        EXPECT_EQ(erros.conteudo(), T_ERRO_LER + std::string(std::strerror(EBADF)) + "\n");
+        EXPECT_EQ(fecharConsola(), caso.estado);
+        EXPECT_EQ(erros.conteudo(), caso.erro);
     }
     setrlimit(RLIMIT_NOFILE, &antes);
 }
@@ -225,10 +237,12 @@ __attribute__((noinline)) void sujarAPilha()
 TEST_F(NaConsola, EsperaSoPeloSeuDescritor)
 {
     /* the input waits on descriptor 40, whose answer comes late, while every
-     * descriptor below it has something to read: a wait that asked after
-     * them too would come back at once, again and again */
+     * descriptor around it, below and above, has something to read: a wait
+     * that asked after them too would come back at once, again and again */
     std::vector<int> prontos;
-    for (int fd = 30; fd < 40; fd++) {
+    for (int fd = 30; fd <= 50; fd++) {
+        if (fd == 40)
+            continue;
         int tubo[2];
         ASSERT_EQ(pipe(tubo), 0);
         ASSERT_EQ(write(tubo[1], "x", 1), 1);
