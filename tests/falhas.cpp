@@ -108,7 +108,8 @@ int definirPassos(Passos &passos, const char *letras)
 /*
  * The step for this call.  An EINTR step, and for reads and writes an
  * EAGAIN step, is given once, and the call made again after it is the real
- * one; a starred step never ends.
+ * one; a Y step is an EINTR, and the call made again after it is the Y; a
+ * starred step never ends.
  */
 char proximoPasso(Passos &passos, int eEspera)
 {
@@ -116,25 +117,32 @@ char proximoPasso(Passos &passos, int eEspera)
         return '.';
     char passo = passos.letras[passos.passo];
     const int estrela = passos.letras[passos.passo + 1] == '*';
-    const int repete = passo == 'i' || (passo == 'a' && !eEspera);
+    const int repete = passo == 'i' || passo == 'Y' || (passo == 'a' && !eEspera);
     if (repete && !passos.interrompida) {
         passos.interrompida = 1;
-        return passo;
+        return passo == 'Y' ? 'i' : passo;
     }
     passos.interrompida = 0;
     if (!estrela)
         passos.passo++;
-    return repete ? '.' : passo;
+    return repete && passo != 'Y' ? '.' : passo;
 }
 
 /*
- * What the step X fails with: -1, and errno left at 0.  No errno has this
- * value, so here it stands for that failure until errno is set.
+ * What the step X fails with: -1, and errno left at 0; and the step Y:
+ * -1, and errno left as it stands.  No errno has these values, so here they
+ * stand for those failures until errno is set.
  */
 const int SEM_ERRNO = -1;
+const int ERRNO_VELHO = -2;
 
 /* errno as a failed call leaves it. */
-int errnoDeixado(int erro) { return erro == SEM_ERRNO ? 0 : erro; }
+int errnoDeixado(int erro)
+{
+    if (erro == SEM_ERRNO)
+        return 0;
+    return erro == ERRNO_VELHO ? errno : erro;
+}
 
 /* The errno a step fails with before the real call, or 0. */
 int erroDoPasso(char passo)
@@ -156,6 +164,8 @@ int erroDoPasso(char passo)
         return EPERM;
     case 'X':
         return SEM_ERRNO;
+    case 'Y':
+        return ERRNO_VELHO;
     case 'M':
         return EMFILE;
     case 'A':

@@ -38,6 +38,9 @@
  *   M A        the call fails with EMFILE or EACCES
  *   X          the call fails with -1 and leaves errno at 0, as no kernel
  *              does but an interposed library or another C library may
+ *   Y          EINTR first; then, made again, the call fails with -1 and
+ *              leaves errno as it stands: the EINTR of the first, unless
+ *              the console cleared errno before the call
  *
  * A schedule holds at most FALHAS_PASSOS - 1 letters; a longer one is
  * refused.  Whatever it is given, the library checks the console's promises

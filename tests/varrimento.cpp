@@ -7,7 +7,8 @@
  * A clean run of each session counts its calls.  Then, for every N:
  *   - a short count, EINTR or EAGAIN at the N-th call changes nothing: the
  *     output and the exit status are the clean run's;
- *   - the N-th read failing with EIO, or with no errno at all, gives exactly
+ *   - the N-th read failing with EIO, with no errno at all, or with the one
+ *     an earlier call left, gives exactly
  *     what a run whose input ended there gives, and then the read error on
  *     standard error (EIO for both), status 1;
  *   - the N-th write failing with ENOSPC, EPIPE or EPERM, with no errno, or
@@ -126,13 +127,14 @@ Resultado correrLimpo(const Sessao &s, const std::string &entrada)
 
 /*
  * Whether the fault of a letter can happen to the build played.  The web
- * build's faults are made in its WASI calls, and two cannot be made there: a
- * call that fails without an errno (X), since a WASI call that fails returns
- * its errno, and errno left at EAGAIN before a real call (z), since the host
- * has no errno of the game's to leave.  The runner takes X as E, and z as the
- * real call; the rows with them are left out for it.
+ * build's faults are made in its WASI calls, and three cannot be made there:
+ * a call that fails without an errno (X) or with the errno an earlier call
+ * left (Y), since a WASI call that fails returns its errno, and errno left
+ * at EAGAIN before a real call (z), since the host has no errno of the
+ * game's to leave.  The runner takes X and Y as E, and z as the real call;
+ * the rows with them are left out for it.
  */
-bool existe(char passo) { return !(web() && (passo == 'X' || passo == 'z')); }
+bool existe(char passo) { return !(web() && std::strchr("XYz", passo) != nullptr); }
 
 /* The base schedule with the N-th step (from 1) replaced by passo. */
 std::string comPasso(const std::string &base, std::size_t n, char passo)
@@ -234,7 +236,7 @@ TEST_P(Varrimento, LeituraQueFalha)
     for (std::size_t n = 1; n <= lidas; n++) {
         const std::string ate = s.entrada.substr(0, bytesDasPrimeiras(contadas, "read", n - 1));
         const Resultado cortado = correrLimpo(s, ate);
-        for (char passo : {'E', 'X'}) {
+        for (char passo : {'E', 'X', 'Y'}) {
             if (!existe(passo))
                 continue;
             SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(lidas) +
@@ -254,7 +256,7 @@ TEST_P(Varrimento, EscritaQueFalha)
     const struct {
         char passo;
         int erro;
-    } falhas[] = {{'N', ENOSPC}, {'P', EPIPE}, {'R', EPERM}, {'X', EIO}, {'0', EIO}};
+    } falhas[] = {{'N', ENOSPC}, {'P', EPIPE}, {'R', EPERM}, {'X', EIO}, {'Y', EIO}, {'0', EIO}};
     /* also with every read first answering EAGAIN, since the wait after it
      * must not come once the output has failed */
     for (const std::string &leituras : {s.leituras, std::string("a*")}) {
@@ -298,7 +300,7 @@ TEST_P(Varrimento, EsperaQueFalha)
     const struct {
         char passo;
         int erro;
-    } falhas[] = {{'R', EPERM}, {'B', EBADF}, {'X', EIO}, {'0', EIO}};
+    } falhas[] = {{'R', EPERM}, {'B', EBADF}, {'X', EIO}, {'Y', EIO}, {'0', EIO}};
     std::size_t n = 0, lidos = 0, escritos = 0;
     for (const Chamada &c : semFalha) {
         if (c.tipo == "read" || c.tipo == "write")
@@ -320,13 +322,15 @@ TEST_P(Varrimento, EsperaQueFalha)
                       (daEntrada ? T_ERRO_LER : T_ERRO_ESCREVER) + razao(falha.erro) + "\n");
             EXPECT_EQ(r.estado, 1);
             EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
-            /* the failed wait is neither made again nor taken as "ready" */
+            /* the failed wait (after the EINTR a Y step begins with) is
+             * neither made again nor taken as "ready" */
+            const std::size_t falhada = n + (falha.passo == 'Y' ? 1 : 0);
             std::size_t esperas = 0;
             for (const Chamada &depois : chamadas(r.registo)) {
-                if (depois.tipo == "wait" && ++esperas > n) {
+                if (depois.tipo == "wait" && ++esperas > falhada) {
                     EXPECT_NE(depois.fd, c.fd) << r.registo;
                 }
-                if (esperas >= n && depois.fd == c.fd && depois.tipo != "wait") {
+                if (esperas >= falhada && depois.fd == c.fd && depois.tipo != "wait") {
                     ADD_FAILURE() << "a call on the descriptor after its wait failed:\n"
                                   << r.registo;
                     break;

@@ -27,10 +27,11 @@
  *   E N P B R M A             EIO ENOSPC EPIPE EBADF EPERM EMFILE EACCES
  * and a letter followed by '*' stands for every call from there on.
  *
- * Two letters of the native library cannot be on WASI: X, a call that
- * fails and leaves errno at 0 (a WASI call that fails returns its errno),
- * is taken as E; and z, errno left at EAGAIN before a real call (the host
- * has no errno of the game's to leave), is the real call.
+ * Three letters of the native library cannot be on WASI: X and Y, a call
+ * that fails and leaves errno at 0 or as an earlier call left it (a WASI
+ * call that fails returns its errno), are taken as E; and z, errno left at
+ * EAGAIN before a real call (the host has no errno of the game's to leave),
+ * is the real call.
  *
  * The level file's calls are logged as fopen, fread and fclose, with -1 for
  * the descriptor: the layer numbers a file once the host has opened it.
@@ -48,6 +49,7 @@ const ERRO_DO_PASSO = {
     a: ERRNO.AGAIN,
     E: ERRNO.IO,
     X: ERRNO.IO,
+    Y: ERRNO.IO,
     N: ERRNO.NOSPC,
     P: ERRNO.PIPE,
     B: ERRNO.BADF,
