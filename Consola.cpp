@@ -77,10 +77,15 @@ static int esperarDescritor(int, int, int &erro)
 }
 
 /*
- * A Windows descriptor cannot be asked whether a write would wait, so the
- * error line is written; a console or a file takes it at once.
+ * A Windows descriptor cannot be asked whether a write would wait, nor
+ * opened anew, so the error line is written; a console or a file takes it
+ * at once.
  */
 static int aceitaJa(int) { return 1; }
+
+static int abrirSemEspera(int) { return -1; }
+
+static void fecharDescritor(int fd) { _close(fd); }
 
 #else
 #include <sys/select.h>
@@ -166,6 +171,32 @@ static int aceitaJa(int fd)
             return 0;
     }
 }
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/stat.h>
+
+/*
+ * Linux lets a pipe or a terminal be opened anew through /proc, as a
+ * description of its own, with flags of its own: non-blocking there, while
+ * the descriptor the game was given keeps its flags, which it shares with
+ * whoever else holds it.  -1 for anything else (a file never makes a write
+ * wait; a socket cannot be opened so).
+ */
+static int abrirSemEspera(int fd)
+{
+    struct stat estado;
+    if (fstat(fd, &estado) != 0 || !(S_ISFIFO(estado.st_mode) || S_ISCHR(estado.st_mode)))
+        return -1;
+    char caminho[32];
+    std::snprintf(caminho, sizeof caminho, "/proc/self/fd/%d", fd);
+    return open(caminho, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+#else
+static int abrirSemEspera(int) { return -1; }
+#endif
+
+static void fecharDescritor(int fd) { close(fd); }
 #endif
 
 /* 1 for an error that only asks the caller to wait and try again. */
@@ -215,6 +246,25 @@ static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho, 
         return erro;
     }
     return 0;
+}
+
+/*
+ * Writes bytes only if the descriptor takes them now: 0, or the error of a
+ * look that found it unable to (EAGAIN) or of the write.  A look alone
+ * leaves a window: another writer may fill the pipe, or the terminal be
+ * stopped, between it and the write.  Where a non-blocking description of
+ * the same pipe or terminal can be had, the write goes through it and
+ * cannot wait either; elsewhere the window stays.
+ */
+static int escreverSemEsperar(int fd, const char *bytes, std::size_t tamanho)
+{
+    if (!aceitaJa(fd))
+        return EAGAIN;
+    int semEspera = abrirSemEspera(fd);
+    int erro = escreverNaPlataforma(semEspera >= 0 ? semEspera : fd, bytes, tamanho, 0);
+    if (semEspera >= 0)
+        fecharDescritor(semEspera);
+    return erro;
 }
 
 /* ===========================================================================
@@ -497,7 +547,7 @@ static void relatarErro(const char *oQue, int erro)
     if (n <= 0)
         return;
     std::size_t tamanho = (std::size_t)n < sizeof linha ? (std::size_t)n : sizeof linha - 1;
-    if (!aceitaJa(consola.erros) || escreverNaPlataforma(consola.erros, linha, tamanho, 0) != 0)
+    if (escreverSemEsperar(consola.erros, linha, tamanho) != 0)
         consola.errosRecusados = 1;
 }
 

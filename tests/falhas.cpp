@@ -6,6 +6,7 @@
 #include "falhas.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@ using FnPoll = int (*)(pollfd *, nfds_t, int);
 using FnAbrir = FILE *(*)(const char *, const char *);
 using FnLinha = char *(*)(char *, int, FILE *);
 using FnFechar = int (*)(FILE *);
+using FnAbrirDescritor = int (*)(const char *, int, ...);
 
 /* The C library's own calls, found once. */
 struct Reais {
@@ -35,6 +37,7 @@ struct Reais {
     FnLinha linha;
     FnFechar fechar;
     FnFechar erroDoFicheiro;
+    FnAbrirDescritor abrirDescritor;
 };
 
 template <typename Fn> Fn real(const char *nome)
@@ -47,7 +50,7 @@ Reais &reais()
     static Reais r = {
         real<FnLer>("read"),      real<FnEscrever>("write"), real<FnSelect>("select"),
         real<FnPoll>("poll"),     real<FnAbrir>("fopen"),    real<FnLinha>("fgets"),
-        real<FnFechar>("fclose"), real<FnFechar>("ferror"),
+        real<FnFechar>("fclose"), real<FnFechar>("ferror"),  real<FnAbrirDescritor>("open"),
     };
     return r;
 }
@@ -75,6 +78,7 @@ struct Estado {
     Vigiado entrada = {-1, 0, 0};
     Vigiado saida = {-1, 0, 0};
     int erros = -1;
+    int outrosErros = -1; /* the error descriptor opened anew, for its line */
     Passos leituras = {};
     Passos escritas = {};
     Passos esperas = {};
@@ -410,6 +414,7 @@ int falhasArmar(int entrada, int saida, int erros, const AgendasDeFalhas &agenda
     estado.entrada = {entrada, 0, 0};
     estado.saida = {saida, 0, 0};
     estado.erros = erros;
+    estado.outrosErros = -1;
     estado.entradaParada = 0;
     estado.errosRecusados = 0;
     estado.saidaFalhou = 0;
@@ -453,7 +458,7 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t tamanho)
             violar("escrita depois de uma escrita falhar");
         return chamar("write", fd, tamanho, estado.escritas, &estado.saida, notarEscrita, real);
     }
-    if (estado.armado && fd == estado.erros) {
+    if (estado.armado && (fd == estado.erros || fd == estado.outrosErros)) {
         verificarErros();
         return chamar("error", fd, tamanho, estado.linhasDeErro, nullptr, notarLinhaDeErro, real);
     }
@@ -477,6 +482,29 @@ extern "C" int select(int nfds, fd_set *leitura, fd_set *escrita, fd_set *exceca
     if (pedido(estado.saida.fd, escrita))
         return esperar(estado.saida, real);
     return real();
+}
+
+/*
+ * The error descriptor opened anew through /proc, as the console writes its
+ * line there, is watched as the error descriptor itself.
+ */
+extern "C" int open(const char *caminho, int modo, ...)
+{
+    int permissoes = 0;
+    if ((modo & O_CREAT) != 0 || (modo & O_TMPFILE) == O_TMPFILE) {
+        va_list argumentos;
+        va_start(argumentos, modo);
+        permissoes = va_arg(argumentos, int);
+        va_end(argumentos);
+    }
+    const int fd = reais().abrirDescritor(caminho, modo, permissoes);
+    if (estado.armado && fd >= 0 && estado.erros >= 0) {
+        char proprio[32];
+        std::snprintf(proprio, sizeof proprio, "/proc/self/fd/%d", estado.erros);
+        if (std::strcmp(caminho, proprio) == 0)
+            estado.outrosErros = fd;
+    }
+    return fd;
 }
 
 /*

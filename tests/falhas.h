@@ -2,7 +2,8 @@
 /*
  * Faults made to order for the console's reads, writes and waits (Linux).
  *
- * falhas.cpp defines read, write and select in front of the C library's:
+ * falhas.cpp defines read, write and select in front of the C library's
+ * (and open, to know the error descriptor opened anew for its line):
  * preloaded into the game (LD_PRELOAD), or linked into the fuzz target.  It
  * watches three descriptors, the console's input, output and errors; each
  * call on them takes the next step of the schedule for its kind (reads,

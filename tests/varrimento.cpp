@@ -513,6 +513,9 @@ std::string lerTudoSemEsperar(int fd)
  * error a pipe already full that nobody reads, blocking or not, or a
  * terminal whose output is stopped (Ctrl-S).  The run ends at once with
  * status 1, nothing reaches standard error, and the library sees no wait.
+ * So too when the look before the line finds room that is gone by the write
+ * (another writer filled the pipe in between: here the look is answered
+ * "ready" at once): the write does not wait either.
  */
 TEST(Falhas, ErroQueNaoPodeEsperar)
 {
@@ -521,41 +524,43 @@ TEST(Falhas, ErroQueNaoPodeEsperar)
         {"blocking pipe", 0, 0},
         {"stopped terminal", 0, 1},
     };
-    for (const ErroQueNaoAceita &caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        int leitura = -1, escrita = -1;
-        std::size_t cheio = 0;
-        if (caso.terminal) {
-            ASSERT_EQ(openpty(&leitura, &escrita, nullptr, nullptr, nullptr), 0);
-            fcntl(leitura, F_SETFD, FD_CLOEXEC);
-            fcntl(escrita, F_SETFD, FD_CLOEXEC);
-            ASSERT_EQ(tcflow(escrita, TCOOFF), 0);
-        } else {
-            int tubo[2];
-            ASSERT_EQ(pipe2(tubo, O_CLOEXEC | (caso.naoBloqueante ? O_NONBLOCK : 0)), 0);
-            leitura = tubo[0];
-            escrita = tubo[1];
-            cheio = encher(escrita);
-            ASSERT_GT(cheio, 0u);
+    for (const char *olhar : {"", "1"})
+        for (const ErroQueNaoAceita &caso : casos) {
+            SCOPED_TRACE(std::string(caso.nome) + (*olhar != '\0' ? ", looked at as ready" : ""));
+            int leitura = -1, escrita = -1;
+            std::size_t cheio = 0;
+            if (caso.terminal) {
+                ASSERT_EQ(openpty(&leitura, &escrita, nullptr, nullptr, nullptr), 0);
+                fcntl(leitura, F_SETFD, FD_CLOEXEC);
+                fcntl(escrita, F_SETFD, FD_CLOEXEC);
+                ASSERT_EQ(tcflow(escrita, TCOOFF), 0);
+            } else {
+                int tubo[2];
+                ASSERT_EQ(pipe2(tubo, O_CLOEXEC | (caso.naoBloqueante ? O_NONBLOCK : 0)), 0);
+                leitura = tubo[0];
+                escrita = tubo[1];
+                cheio = encher(escrita);
+                ASSERT_GT(cheio, 0u);
+            }
+            Corrida c;
+            c.entrada = "5 9\n";
+            c.para = CHEIA;
+            c.erros = escrita;
+            c.limite = 10;
+            c.arranque.preload = {BRELVINA_FALHAS};
+            c.arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=registo",
+                                   std::string("BRELVINA_FALHAS_ERROS=") + olhar};
+            Resultado r = testes::correr(c);
+            if (caso.terminal)
+                tcflow(escrita, TCOON);
+            close(escrita);
+            EXPECT_EQ(r.estado, 1) << "-1: the run waited until its limit";
+            EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+            EXPECT_EQ(r.registo.find("wait"), std::string::npos) << r.registo;
+            EXPECT_EQ(lerTudoSemEsperar(leitura), repetir("x", cheio))
+                << "only the filler: the line was dropped";
+            close(leitura);
         }
-        Corrida c;
-        c.entrada = "5 9\n";
-        c.para = CHEIA;
-        c.erros = escrita;
-        c.limite = 10;
-        c.arranque.preload = {BRELVINA_FALHAS};
-        c.arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=registo"};
-        Resultado r = testes::correr(c);
-        if (caso.terminal)
-            tcflow(escrita, TCOON);
-        close(escrita);
-        EXPECT_EQ(r.estado, 1) << "-1: the run waited until its limit";
-        EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
-        EXPECT_EQ(r.registo.find("wait"), std::string::npos) << r.registo;
-        EXPECT_EQ(lerTudoSemEsperar(leitura), repetir("x", cheio))
-            << "only the filler: the line was dropped";
-        close(leitura);
-    }
 }
 
 /*
