@@ -42,7 +42,9 @@ function escapar(texto) {
 }
 
 /* The page: every placeholder of the template filled. */
-const script = (await juntar('pagina.js', { format: 'iife', platform: 'browser', target: 'es2020' }))
+const script = (
+    await juntar('pagina.js', { format: 'iife', platform: 'browser', target: 'es2020' })
+)
     .trim()
     .replace(/<\/script/gi, '<\\/script');
 const hash = `'sha256-${createHash('sha256').update(script).digest('base64')}'`;
@@ -61,17 +63,20 @@ const partes = {
     '@SCRIPT@': script,
 };
 let pagina = readFileSync(join(fontes, 'brelvina.html'), 'utf8');
-for (const [marca, texto] of Object.entries(partes))
-    pagina = pagina.split(marca).join(texto);
+for (const [marca, texto] of Object.entries(partes)) pagina = pagina.split(marca).join(texto);
 writeFileSync(join(saida, 'brelvina.html'), pagina);
 
 /* The runner: its shell script, its script for Node, and the module beside them. */
-const corredor = await juntar('correr-node.js', { format: 'cjs', platform: 'node', target: 'node18' });
+const corredor = await juntar('correr-node.js', {
+    format: 'cjs',
+    platform: 'node',
+    target: 'node18',
+});
 writeFileSync(join(saida, 'brelvina-wasi.js'), corredor);
 copyFileSync(join(fontes, 'brelvina-wasi.sh'), join(saida, 'brelvina-wasi'));
 chmodSync(join(saida, 'brelvina-wasi'), 0o755);
-if (join(saida, 'brelvina.wasm') !== modulo)
-    copyFileSync(modulo, join(saida, 'brelvina.wasm'));
+if (join(saida, 'brelvina.wasm') !== modulo) copyFileSync(modulo, join(saida, 'brelvina.wasm'));
 /* The sizes of the files as written: UTF-8 bytes, not characters. */
 console.log(
-    `brelvina.html: ${Buffer.byteLength(pagina)} bytes; brelvina-wasi.js: ${Buffer.byteLength(corredor)} bytes`);
+    `brelvina.html: ${Buffer.byteLength(pagina)} bytes; brelvina-wasi.js: ${Buffer.byteLength(corredor)} bytes`,
+);

@@ -66,14 +66,16 @@ const PAUSA_MS = 10; /* the sleep of a wait for a descriptor that said "try agai
 /* ---- What the script saw ----------------------------------------------- */
 
 const pelaScript = process.env.BRELVINA_WASI_ABERTOS !== undefined;
-const abertos = pelaScript ? process.env.BRELVINA_WASI_ABERTOS.trim().split(/\s+/) : ['0', '1', '2'];
+const abertos = pelaScript
+    ? process.env.BRELVINA_WASI_ABERTOS.trim().split(/\s+/)
+    : ['0', '1', '2'];
 const mascaraIgnorados = BigInt(`0x${process.env.BRELVINA_WASI_IGNORADOS || '0'}`);
-const ignorado = (sinal) => ((mascaraIgnorados >> BigInt(doSistemaOperativo.signals[sinal] - 1)) & 1n) === 1n;
+const ignorado = (sinal) =>
+    ((mascaraIgnorados >> BigInt(doSistemaOperativo.signals[sinal] - 1)) & 1n) === 1n;
 
 /* Node's descriptor for the game's standard descriptor fd, or -1 when closed. */
 function doSistema(fd) {
-    if (!abertos.includes(String(fd)))
-        return -1;
+    if (!abertos.includes(String(fd))) return -1;
     return pelaScript ? fd + 3 : fd;
 }
 
@@ -83,8 +85,7 @@ function doSistema(fd) {
  * by the signal, at the write to a reader gone.
  */
 for (const sinal of ['SIGHUP', 'SIGINT', 'SIGQUIT', 'SIGTERM'])
-    if (ignorado(sinal))
-        process.on(sinal, () => {});
+    if (ignorado(sinal)) process.on(sinal, () => {});
 
 function morrerPorSigpipe() {
     const nada = () => {};
@@ -99,8 +100,7 @@ function doNode(chamada) {
     try {
         return chamada();
     } catch (erro) {
-        if (erro.code === 'EPIPE' && !ignorado('SIGPIPE'))
-            morrerPorSigpipe();
+        if (erro.code === 'EPIPE' && !ignorado('SIGPIPE')) morrerPorSigpipe();
         throw new ErroWasi(ERROS[erro.code] ?? ERRNO.IO);
     }
 }
@@ -135,8 +135,10 @@ function semEspera(fd) {
     try {
         const estado = fstatSync(fd);
         if (estado.isFIFO() || estado.isCharacterDevice())
-            return openSync(`/proc/self/fd/${fd}`,
-                            constants.O_WRONLY | constants.O_NONBLOCK | constants.O_NOCTTY);
+            return openSync(
+                `/proc/self/fd/${fd}`,
+                constants.O_WRONLY | constants.O_NONBLOCK | constants.O_NOCTTY,
+            );
     } catch {
         /* no /proc, or a pipe whose reader is gone: the descriptor itself */
     }
@@ -147,27 +149,23 @@ function semEspera(fd) {
 
 function entrada() {
     const fd = doSistema(0);
-    if (fd < 0)
-        return new Fechado();
+    if (fd < 0) return new Fechado();
     return new EntradaDaConsola({ ler: (quantos) => lerDe(fd, quantos), esperar });
 }
 
 function saida() {
     const fd = doSistema(1);
-    if (fd < 0)
-        return new Fechado();
+    if (fd < 0) return new Fechado();
     return new SaidaDaConsola({ escrever: (bytes) => escreverEm(fd, bytes), esperar });
 }
 
 function erros() {
     const fd = doSistema(2);
-    if (fd < 0)
-        return new Fechado();
+    if (fd < 0) return new Fechado();
     let linha = -1;
     return new SaidaDaConsola({
         escrever(bytes) {
-            if (linha < 0)
-                linha = semEspera(fd);
+            if (linha < 0) linha = semEspera(fd);
             return escreverEm(linha, bytes);
         },
     });
@@ -185,8 +183,7 @@ function abrir(nome) {
 function falhaDoCorredor(erro) {
     const fd = doSistema(2);
     try {
-        if (fd >= 0)
-            writeSync(fd, `brelvina-wasi: ${erro?.message ?? erro}\n`);
+        if (fd >= 0) writeSync(fd, `brelvina-wasi: ${erro?.message ?? erro}\n`);
     } catch {
         /* nowhere left to say it */
     }
@@ -196,7 +193,10 @@ function falhaDoCorredor(erro) {
 async function correr() {
     const aqui = dirname(realpathSync(process.argv[1]));
     const modulo = new WebAssembly.Module(readFileSync(join(aqui, 'brelvina.wasm')));
-    const hospedeiro = armarFalhas({ descritores: [entrada(), saida(), erros()], abrir }, process.env);
+    const hospedeiro = armarFalhas(
+        { descritores: [entrada(), saida(), erros()], abrir },
+        process.env,
+    );
     process.exit(await correrModulo(modulo, hospedeiro));
 }
 

@@ -89,8 +89,7 @@ class Passos {
      */
     proximo(eEspera) {
         const passo = this.letras[this.passo];
-        if (passo === undefined)
-            return '.';
+        if (passo === undefined) return '.';
         const estrela = this.letras[this.passo + 1] === '*';
         const repete = passo === 'i' || (passo === 'a' && !eEspera);
         if (repete && !this.interrompida) {
@@ -98,8 +97,7 @@ class Passos {
             return passo;
         }
         this.interrompida = false;
-        if (!estrela)
-            this.passo++;
+        if (!estrela) this.passo++;
         return repete ? '.' : passo;
     }
 }
@@ -115,8 +113,7 @@ export function armarFalhas(hospedeiro, ambiente) {
     const nomes = ['LER', 'ESCREVER', 'ESPERAR', 'ERROS', 'FICHEIRO'];
     const letras = nomes.map((nome) => ambiente[`BRELVINA_FALHAS_${nome}`]);
     const ficheiroDoRegisto = ambiente.BRELVINA_FALHAS_REGISTO;
-    if (ficheiroDoRegisto === undefined && letras.every((l) => l === undefined))
-        return hospedeiro;
+    if (ficheiroDoRegisto === undefined && letras.every((l) => l === undefined)) return hospedeiro;
     const [entrada, saida, erros] = hospedeiro.descritores;
     if (letras.some((l) => l !== undefined && l.length >= FALHAS_PASSOS)) {
         try {
@@ -136,7 +133,10 @@ export function armarFalhas(hospedeiro, ambiente) {
     }
 
     /* Everything known of the run; a watched descriptor owes a wait after EAGAIN. */
-    const vigiados = { 0: { prontoPendente: false, esperaDevida: false }, 1: { prontoPendente: false, esperaDevida: false } };
+    const vigiados = {
+        0: { prontoPendente: false, esperaDevida: false },
+        1: { prontoPendente: false, esperaDevida: false },
+    };
     const estado = {
         entradaParada: false,
         errosRecusados: false,
@@ -147,8 +147,7 @@ export function armarFalhas(hospedeiro, ambiente) {
     };
 
     function escreverNoRegisto(linha) {
-        if (registo >= 0)
-            writeSync(registo, linha);
+        if (registo >= 0) writeSync(registo, linha);
     }
 
     function registar(tipo, fd, pedido, resultado, erro) {
@@ -162,12 +161,9 @@ export function armarFalhas(hospedeiro, ambiente) {
 
     /* The count a short step leaves of tamanho. */
     function medida(passo, tamanho) {
-        if (tamanho === 0)
-            return 0;
-        if (passo === '1')
-            return 1;
-        if (passo === 'h')
-            return 1 + ((Math.imul(estado.chamadas, 2654435761) >>> 0) % tamanho);
+        if (tamanho === 0) return 0;
+        if (passo === '1') return 1;
+        if (passo === 'h') return 1 + ((Math.imul(estado.chamadas, 2654435761) >>> 0) % tamanho);
         return tamanho;
     }
 
@@ -192,24 +188,20 @@ export function armarFalhas(hospedeiro, ambiente) {
             violar('EAGAIN sem espera antes da chamada seguinte: a consola gira');
         const passo = passos.proximo(false);
         let erro = ERRO_DO_PASSO[passo] ?? 0;
-        if (passo === 'a' && vigiado)
-            vigiado.prontoPendente = true;
+        if (passo === 'a' && vigiado) vigiado.prontoPendente = true;
         let valor = nada;
         if (erro === 0 && passo !== '0')
             ({ valor, erro } = real(() => chamada(medida(passo, tamanho))));
         const resultado = erro !== 0 ? -1 : contar(valor);
-        if (vigiado)
-            vigiado.esperaDevida = erro === ERRNO.AGAIN;
+        if (vigiado) vigiado.esperaDevida = erro === ERRNO.AGAIN;
         notar(resultado, tamanho, erro);
         registar(tipo, fd, tamanho, resultado, erro);
-        if (erro !== 0)
-            throw new ErroWasi(erro);
+        if (erro !== 0) throw new ErroWasi(erro);
         return valor;
     }
 
     function notarLeitura(resultado, _tamanho, erro) {
-        if (resultado === 0 || (resultado < 0 && !passageiro(erro)))
-            estado.entradaParada = true;
+        if (resultado === 0 || (resultado < 0 && !passageiro(erro))) estado.entradaParada = true;
     }
 
     /* A write that takes nothing of a count is a failure to the console. */
@@ -227,12 +219,10 @@ export function armarFalhas(hospedeiro, ambiente) {
     /* A wait's answer by its step: 1 or 0, or -1 and its errno. */
     function responderEspera(passo, pronto, chamada) {
         const erro = ERRO_DO_PASSO[passo] ?? 0;
-        if (passo === '0')
-            return { resposta: 0, erro: 0 };
+        if (passo === '0') return { resposta: 0, erro: 0 };
         if (passo === '1' || passo === 'h' || (erro === 0 && pronto))
             return { resposta: 1, erro: 0 };
-        if (erro !== 0)
-            return { resposta: -1, erro };
+        if (erro !== 0) return { resposta: -1, erro };
         const { valor, erro: falhou } = real(chamada);
         return falhou !== 0 ? { resposta: -1, erro: falhou } : { resposta: valor ? 1 : 0, erro: 0 };
     }
@@ -240,8 +230,7 @@ export function armarFalhas(hospedeiro, ambiente) {
     /* A wait on the input or the output, after it answered AGAIN. */
     function esperar(fd, chamada) {
         const vigiado = vigiados[fd];
-        if (estado.saidaFalhou)
-            violar('espera depois de uma escrita falhar');
+        if (estado.saidaFalhou) violar('espera depois de uma escrita falhar');
         else if (fd === 0 && estado.entradaParada)
             violar('espera pela entrada depois de ela parar');
         vigiado.esperaDevida = false;
@@ -249,20 +238,16 @@ export function armarFalhas(hospedeiro, ambiente) {
         vigiado.prontoPendente = false;
         const { resposta, erro } = responderEspera(esperas.proximo(true), prometido, chamada);
         if (!(resposta > 0 || (resposta < 0 && erro === ERRNO.INTR))) {
-            if (fd === 0)
-                estado.entradaParada = true;
-            else
-                estado.saidaFalhou = true;
+            if (fd === 0) estado.entradaParada = true;
+            else estado.saidaFalhou = true;
         }
         registar('wait', fd, 0, resposta, erro);
-        if (resposta < 0)
-            throw new ErroWasi(erro);
+        if (resposta < 0) throw new ErroWasi(erro);
         return resposta > 0;
     }
 
     function verificarErros() {
-        if (estado.errosRecusados)
-            violar('linha de erro depois de o descritor de erros a recusar');
+        if (estado.errosRecusados) violar('linha de erro depois de o descritor de erros a recusar');
     }
 
     const contarBytes = (valor) => valor.length;
@@ -270,22 +255,37 @@ export function armarFalhas(hospedeiro, ambiente) {
 
     const entradaVigiada = Object.assign(Object.create(entrada), {
         ler(quantos) {
-            if (estado.saidaFalhou)
-                violar('leitura depois de uma escrita falhar');
-            else if (estado.entradaParada)
-                violar('leitura depois de a entrada parar');
-            return chamar('read', 0, quantos, leituras, vigiados[0], notarLeitura,
-                          (n) => entrada.ler(n), contarBytes, new Uint8Array(0));
+            if (estado.saidaFalhou) violar('leitura depois de uma escrita falhar');
+            else if (estado.entradaParada) violar('leitura depois de a entrada parar');
+            return chamar(
+                'read',
+                0,
+                quantos,
+                leituras,
+                vigiados[0],
+                notarLeitura,
+                (n) => entrada.ler(n),
+                contarBytes,
+                new Uint8Array(0),
+            );
         },
         esperar: (escrita) => esperar(0, () => entrada.esperar(escrita)),
     });
 
     const saidaVigiada = Object.assign(Object.create(saida), {
         escrever(bytes) {
-            if (estado.saidaFalhou)
-                violar('escrita depois de uma escrita falhar');
-            return chamar('write', 1, bytes.length, escritas, vigiados[1], notarEscrita,
-                          (n) => saida.escrever(bytes.subarray(0, n)), contarEscritos, 0);
+            if (estado.saidaFalhou) violar('escrita depois de uma escrita falhar');
+            return chamar(
+                'write',
+                1,
+                bytes.length,
+                escritas,
+                vigiados[1],
+                notarEscrita,
+                (n) => saida.escrever(bytes.subarray(0, n)),
+                contarEscritos,
+                0,
+            );
         },
         esperar: (escrita) => esperar(1, () => saida.esperar(escrita)),
     });
@@ -293,8 +293,17 @@ export function armarFalhas(hospedeiro, ambiente) {
     const errosVigiados = Object.assign(Object.create(erros), {
         escrever(bytes) {
             verificarErros();
-            return chamar('error', 2, bytes.length, linhasDeErro, null, notarLinhaDeErro,
-                          (n) => erros.escrever(bytes.subarray(0, n)), contarEscritos, 0);
+            return chamar(
+                'error',
+                2,
+                bytes.length,
+                linhasDeErro,
+                null,
+                notarLinhaDeErro,
+                (n) => erros.escrever(bytes.subarray(0, n)),
+                contarEscritos,
+                0,
+            );
         },
         esperar(escrita) {
             violar('espera pelo descritor de erros');
@@ -303,13 +312,13 @@ export function armarFalhas(hospedeiro, ambiente) {
         /* The look before a line: its step comes from the error line's schedule. */
         prontoJa(escrita) {
             verificarErros();
-            const { resposta, erro } = responderEspera(linhasDeErro.proximo(true), false,
-                                                       () => erros.prontoJa(escrita));
+            const { resposta, erro } = responderEspera(linhasDeErro.proximo(true), false, () =>
+                erros.prontoJa(escrita),
+            );
             if (resposta === 0 || (resposta < 0 && erro !== ERRNO.INTR))
                 estado.errosRecusados = true;
             registar('check', 2, 0, resposta, erro);
-            if (resposta < 0)
-                throw new ErroWasi(erro);
+            if (resposta < 0) throw new ErroWasi(erro);
             return resposta > 0;
         },
     });
@@ -330,8 +339,7 @@ export function armarFalhas(hospedeiro, ambiente) {
                 if (erro === 0 && passo !== '0')
                     ({ valor: lido, erro } = real(() => aberto.ler(quantos)));
                 registar('fread', -1, quantos, erro !== 0 ? -1 : lido.length, erro);
-                if (erro !== 0)
-                    throw new ErroWasi(erro);
+                if (erro !== 0) throw new ErroWasi(erro);
                 return lido;
             },
             /* A close that fails still lets the file go, as POSIX's does. */
@@ -341,28 +349,22 @@ export function armarFalhas(hospedeiro, ambiente) {
                 estado.aberto = false;
                 erro ||= fechado.erro;
                 registar('fclose', -1, 0, erro !== 0 ? -1 : 0, erro);
-                if (erro !== 0)
-                    throw new ErroWasi(erro);
+                if (erro !== 0) throw new ErroWasi(erro);
             },
         });
     }
 
     function abrir(nome) {
-        if (nome !== FICHEIRO_DE_NIVEIS)
-            return hospedeiro.abrir(nome);
-        if (estado.aberto)
-            violar('o ficheiro de niveis aberto de novo antes de fechado');
-        if (estado.saidaFalhou)
-            violar('o ficheiro de niveis aberto depois de uma escrita falhar');
+        if (nome !== FICHEIRO_DE_NIVEIS) return hospedeiro.abrir(nome);
+        if (estado.aberto) violar('o ficheiro de niveis aberto de novo antes de fechado');
+        if (estado.saidaFalhou) violar('o ficheiro de niveis aberto depois de uma escrita falhar');
         let { passo, erro } = passoDoFicheiro();
         let aberto = null;
         if (erro === 0 && passo !== '0')
             ({ valor: aberto, erro } = real(() => hospedeiro.abrir(nome)));
-        else
-            erro ||= ERRNO.NOENT;
+        else erro ||= ERRNO.NOENT;
         registar('fopen', -1, 0, erro !== 0 ? -1 : 0, erro);
-        if (erro !== 0)
-            throw new ErroWasi(erro);
+        if (erro !== 0) throw new ErroWasi(erro);
         estado.aberto = true;
         return vigiarFicheiro(aberto);
     }

@@ -10,8 +10,9 @@
  * and the game gives way to the page between them, so the page keeps
  * answering while a long session streams.
  */
-import { Terminal } from '@xterm/xterm';
+
 import { FitAddon } from '@xterm/addon-fit';
+import { Terminal } from '@xterm/xterm';
 import {
     correrModulo,
     EntradaDaConsola,
@@ -75,15 +76,18 @@ class PainelDoFicheiro {
                 this.definir(new Uint8Array(await escolha.files[0].arrayBuffer()), true);
             escolha.value = '';
         });
-        document.getElementById('sem-ficheiro').addEventListener('click', () => this.definir(null, true));
-        document.getElementById('amostra').addEventListener('click', () => this.definir(amostra, true));
+        document
+            .getElementById('sem-ficheiro')
+            .addEventListener('click', () => this.definir(null, true));
+        document
+            .getElementById('amostra')
+            .addEventListener('click', () => this.definir(amostra, true));
     }
 
     /* The bytes kept from an earlier visit, null for "no file", or undefined. */
     guardado() {
         try {
-            if (localStorage.getItem(GUARDADO_EXISTE) === '0')
-                return null;
+            if (localStorage.getItem(GUARDADO_EXISTE) === '0') return null;
             const texto = localStorage.getItem(GUARDADO);
             return texto === null ? undefined : paraIso(texto);
         } catch {
@@ -99,10 +103,8 @@ class PainelDoFicheiro {
         } catch {
             /* kept for this visit only */
         }
-        if (mostrar)
-            this.mostrar();
-        else
-            this.descrever();
+        if (mostrar) this.mostrar();
+        else this.descrever();
     }
 
     mostrar() {
@@ -121,8 +123,7 @@ class PainelDoFicheiro {
 
     /* The file as option 3 opens it: a copy of the bytes at that moment. */
     abrir() {
-        if (this.bytes === null)
-            throw new ErroWasi(ERRNO.NOENT);
+        if (this.bytes === null) throw new ErroWasi(ERRNO.NOENT);
         return ficheiroDeBytes(this.bytes.slice());
     }
 }
@@ -137,8 +138,7 @@ class PainelDoFicheiro {
  * ahead, each waiting for the game to read it.
  */
 class ModoCozinhado {
-    constructor(terminal) {
-        this.terminal = terminal;
+    constructor() {
         this.linha = [];
         this.prontos = []; /* Uint8Arrays for the game; an empty one is the end */
         this.leitor = null;
@@ -237,13 +237,14 @@ function mostrar(texto, feito = () => {}) {
         pendentes++;
         terminal.write(texto.slice(i, i + BYTES_POR_FATIA), () => {
             pendentes--;
-            if (ultima)
-                feito();
+            if (ultima) feito();
         });
     }
 }
 
-const painel = new PainelDoFicheiro(deBase64(document.getElementById('amostra-base64').textContent));
+const painel = new PainelDoFicheiro(
+    deBase64(document.getElementById('amostra-base64').textContent),
+);
 const modulo = new WebAssembly.Module(deBase64(document.getElementById('modulo').textContent));
 const aviso = document.getElementById('fim-do-jogo');
 const recomecar = document.getElementById('recomecar');
@@ -267,17 +268,17 @@ function escrever(bytes) {
         escrito = resolver;
     });
     mostrar(deIso(copia), escrito);
-    if (pendentes < ESCRITAS_PENDENTES && performance.now() - desde < FATIA_MS)
-        return copia.length;
+    if (pendentes < ESCRITAS_PENDENTES && performance.now() - desde < FATIA_MS) return copia.length;
     return (pendentes >= ESCRITAS_PENDENTES ? mostrado : new Promise((r) => setTimeout(r, 0))).then(
         () => {
             desde = performance.now();
             return copia.length;
-        });
+        },
+    );
 }
 
 async function jogar() {
-    modo = new ModoCozinhado(terminal);
+    modo = new ModoCozinhado();
     aviso.hidden = true;
     estado = 'a jogar';
     desde = performance.now();
@@ -288,8 +289,7 @@ async function jogar() {
             new SaidaDaConsola({ escrever }),
         ],
         abrir(nome) {
-            if (nome !== NOME_DO_FICHEIRO)
-                throw new ErroWasi(ERRNO.NOENT);
+            if (nome !== NOME_DO_FICHEIRO) throw new ErroWasi(ERRNO.NOENT);
             return painel.abrir();
         },
     });

@@ -127,10 +127,8 @@ export class EntradaDaConsola extends Aberto {
     constructor({ ler, esperar, prontoJa }) {
         super();
         this.ler = ler;
-        if (esperar)
-            this.esperar = esperar;
-        if (prontoJa)
-            this.prontoJa = prontoJa;
+        if (esperar) this.esperar = esperar;
+        if (prontoJa) this.prontoJa = prontoJa;
     }
 
     get tipo() {
@@ -147,10 +145,8 @@ export class SaidaDaConsola extends Aberto {
     constructor({ escrever, esperar, prontoJa }) {
         super();
         this.escrever = escrever;
-        if (esperar)
-            this.esperar = esperar;
-        if (prontoJa)
-            this.prontoJa = prontoJa;
+        if (esperar) this.esperar = esperar;
+        if (prontoJa) this.prontoJa = prontoJa;
     }
 
     get tipo() {
@@ -239,8 +235,7 @@ function errnoDe(erro) {
 function responder(chamada, depois) {
     try {
         const resposta = chamada();
-        if (resposta instanceof Promise)
-            return resposta.then(depois, errnoDe);
+        if (resposta instanceof Promise) return resposta.then(depois, errnoDe);
         return depois(resposta);
     } catch (erro) {
         return errnoDe(erro);
@@ -249,12 +244,10 @@ function responder(chamada, depois) {
 
 /* The same for a call that may not wait: a Promise there is a host's fault. */
 function responderJa(chamada, depois) {
-    return responder(
-        () => {
-            const resposta = chamada();
-            return resposta instanceof Promise ? falhar(ERRNO.IO) : resposta;
-        },
-        depois);
+    return responder(() => {
+        const resposta = chamada();
+        return resposta instanceof Promise ? falhar(ERRNO.IO) : resposta;
+    }, depois);
 }
 
 /* Asyncify's state while it winds the stack back, as wasm-opt numbers it. */
@@ -310,8 +303,7 @@ export async function correrModulo(modulo, { descritores, abrir }) {
                 return respostaPendente;
             }
             const resposta = trabalho(...argumentos);
-            if (!(resposta instanceof Promise))
-                return resposta;
+            if (!(resposta instanceof Promise)) return resposta;
             pendente = resposta;
             const m = memoria();
             m.setUint32(dadosAsyncify, dadosAsyncify + 8, true);
@@ -323,15 +315,13 @@ export async function correrModulo(modulo, { descritores, abrir }) {
 
     /* Copies what a read gave into the iovecs, as much as they hold. */
     function entregar(lido, lista, nLidos) {
-        if (!(lido instanceof Uint8Array))
-            return ERRNO.IO;
+        if (!(lido instanceof Uint8Array)) return ERRNO.IO;
         let feito = 0;
         for (const [endereco, tamanho] of lista) {
             const parte = lido.subarray(feito, feito + tamanho);
             bytes().set(parte, endereco);
             feito += parte.length;
-            if (parte.length < tamanho)
-                break;
+            if (parte.length < tamanho) break;
         }
         memoria().setUint32(nLidos, feito, true);
         return ERRNO.SUCESSO;
@@ -341,13 +331,13 @@ export async function correrModulo(modulo, { descritores, abrir }) {
         const lista = vetores(iovs, quantos);
         return responder(
             () => descritor(fd).ler(tamanhoDe(lista)),
-            (lido) => entregar(lido, lista, nLidos));
+            (lido) => entregar(lido, lista, nLidos),
+        );
     }
 
     /* The bytes of the iovecs, as one array. */
     function juntar(lista) {
-        if (lista.length === 1)
-            return bytes().subarray(lista[0][0], lista[0][0] + lista[0][1]);
+        if (lista.length === 1) return bytes().subarray(lista[0][0], lista[0][0] + lista[0][1]);
         const todos = new Uint8Array(tamanhoDe(lista));
         let onde = 0;
         for (const [endereco, tamanho] of lista) {
@@ -366,13 +356,13 @@ export async function correrModulo(modulo, { descritores, abrir }) {
                     return ERRNO.IO;
                 memoria().setUint32(nEscritos, escritos, true);
                 return ERRNO.SUCESSO;
-            });
+            },
+        );
     }
 
     function fdFdstatGet(fd, estado) {
         const tipo = descritor(fd).tipo;
-        if (tipo === null)
-            return ERRNO.BADF;
+        if (tipo === null) return ERRNO.BADF;
         const m = memoria();
         m.setUint8(estado, tipo);
         m.setUint16(estado + 2, 0, true);
@@ -382,18 +372,15 @@ export async function correrModulo(modulo, { descritores, abrir }) {
     }
 
     function fdPrestatGet(fd, estado) {
-        if (!(descritor(fd) instanceof Pasta))
-            return ERRNO.BADF;
+        if (!(descritor(fd) instanceof Pasta)) return ERRNO.BADF;
         memoria().setUint8(estado, 0); /* a directory */
         memoria().setUint32(estado + 4, 1, true);
         return ERRNO.SUCESSO;
     }
 
     function fdPrestatDirName(fd, caminho, tamanho) {
-        if (!(descritor(fd) instanceof Pasta))
-            return ERRNO.BADF;
-        if (tamanho < 1)
-            return ERRNO.INVAL;
+        if (!(descritor(fd) instanceof Pasta)) return ERRNO.BADF;
+        if (tamanho < 1) return ERRNO.INVAL;
         memoria().setUint8(caminho, '.'.charCodeAt(0));
         return ERRNO.SUCESSO;
     }
@@ -401,42 +388,53 @@ export async function correrModulo(modulo, { descritores, abrir }) {
     /* The lowest free number past the folder's, as POSIX gives them. */
     function numeroLivre() {
         let fd = PREABERTO + 1;
-        while (tabela[fd] !== undefined)
-            fd++;
+        while (tabela[fd] !== undefined) fd++;
         return fd;
     }
 
-    function pathOpen(dirFd, _flagsDir, caminho, tamanho, oflags, _direitos, _herdados, _fdflags, fdNovo) {
+    function pathOpen(
+        dirFd,
+        _flagsDir,
+        caminho,
+        tamanho,
+        oflags,
+        _direitos,
+        _herdados,
+        _fdflags,
+        fdNovo,
+    ) {
         const pasta = descritor(dirFd);
-        if (!(pasta instanceof Pasta))
-            return ERRNO.BADF;
-        if (oflags & (O_CREAT | O_TRUNC))
-            return ERRNO.ACCES; /* the game only ever reads */
+        if (!(pasta instanceof Pasta)) return ERRNO.BADF;
+        if (oflags & (O_CREAT | O_TRUNC)) return ERRNO.ACCES; /* the game only ever reads */
         const nome = new TextDecoder('latin1').decode(bytes().slice(caminho, caminho + tamanho));
         return responderJa(
             () => pasta.abrir(nome),
             (ficheiro) => {
-                if (!(ficheiro instanceof FicheiroDeLeitura))
-                    return ERRNO.IO;
+                if (!(ficheiro instanceof FicheiroDeLeitura)) return ERRNO.IO;
                 const fd = numeroLivre();
                 tabela[fd] = ficheiro;
                 memoria().setUint32(fdNovo, fd, true);
                 return ERRNO.SUCESSO;
-            });
+            },
+        );
     }
 
     /* The number is free again whatever the close answers, as in POSIX. */
     function fdClose(fd) {
         const aberto = descritor(fd);
-        if (aberto !== FECHADO && fd > PREABERTO)
-            delete tabela[fd];
-        else if (aberto !== FECHADO)
-            tabela[fd] = FECHADO;
-        return responderJa(() => aberto.fechar(), () => ERRNO.SUCESSO);
+        if (aberto !== FECHADO && fd > PREABERTO) delete tabela[fd];
+        else if (aberto !== FECHADO) tabela[fd] = FECHADO;
+        return responderJa(
+            () => aberto.fechar(),
+            () => ERRNO.SUCESSO,
+        );
     }
 
     function fdSeek(fd) {
-        return responderJa(() => descritor(fd).procurar(), () => ERRNO.SUCESSO);
+        return responderJa(
+            () => descritor(fd).procurar(),
+            () => ERRNO.SUCESSO,
+        );
     }
 
     /*
@@ -471,8 +469,7 @@ export async function correrModulo(modulo, { descritores, abrir }) {
             return errnoDe(erro);
         }
         const eventos = prontos.map(({ dados, tipo }) => [dados, tipo]);
-        if (eventos.length === 0 && relogio !== null)
-            eventos.push([relogio, EVENTO_RELOGIO]);
+        if (eventos.length === 0 && relogio !== null) eventos.push([relogio, EVENTO_RELOGIO]);
         eventos.forEach(([dados, tipo], i) => {
             const e = saidas + 32 * i;
             m.setBigUint64(e, dados, true);
@@ -512,12 +509,10 @@ export async function correrModulo(modulo, { descritores, abrir }) {
         try {
             instancia.exports._start();
         } catch (erro) {
-            if (erro instanceof Saida)
-                return erro.estado;
+            if (erro instanceof Saida) return erro.estado;
             throw erro;
         }
-        if (pendente === null)
-            return 0;
+        if (pendente === null) return 0;
         instancia.exports.asyncify_stop_unwind();
         respostaPendente = await pendente;
         pendente = null;

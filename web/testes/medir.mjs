@@ -22,9 +22,14 @@ const navegador = await puppeteer.launch({
     headless: true,
     userDataDir: join(casa, 'perfil'),
     env: { ...process.env, HOME: casa },
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync',
-           ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    args: [
+        '--disable-gpu',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+    ],
 });
 try {
     const aba = await navegador.newPage();
@@ -33,29 +38,35 @@ try {
     await aba.waitForFunction(() => window.jogoDaBrelvina?.saida().endsWith('> '));
     const nivel = readFileSync(ficheiro).toString('latin1');
     const entrada = readFileSync(sessao).toString('latin1');
-    const medido = await aba.evaluate(async (nivel, entrada) => {
-        const painel = document.getElementById('nivel');
-        painel.value = nivel;
-        painel.dispatchEvent(new Event('input'));
-        let pior = 0;
-        const inicio = performance.now();
-        let antes = inicio;
-        const relogio = setInterval(() => {
-            const agora = performance.now();
-            pior = Math.max(pior, agora - antes);
-            antes = agora;
-        }, 5);
-        window.jogoDaBrelvina.terminal.paste(entrada);
-        while (window.jogoDaBrelvina.estado() !== 'terminou')
-            await new Promise((r) => setTimeout(r, 5));
-        const segundos = (performance.now() - inicio) / 1000;
-        clearInterval(relogio);
-        return { segundos, pior, bytes: window.jogoDaBrelvina.saida().length };
-    }, nivel, entrada);
+    const medido = await aba.evaluate(
+        async (nivel, entrada) => {
+            const painel = document.getElementById('nivel');
+            painel.value = nivel;
+            painel.dispatchEvent(new Event('input'));
+            let pior = 0;
+            const inicio = performance.now();
+            let antes = inicio;
+            const relogio = setInterval(() => {
+                const agora = performance.now();
+                pior = Math.max(pior, agora - antes);
+                antes = agora;
+            }, 5);
+            window.jogoDaBrelvina.terminal.paste(entrada);
+            while (window.jogoDaBrelvina.estado() !== 'terminou')
+                await new Promise((r) => setTimeout(r, 5));
+            const segundos = (performance.now() - inicio) / 1000;
+            clearInterval(relogio);
+            return { segundos, pior, bytes: window.jogoDaBrelvina.saida().length };
+        },
+        nivel,
+        entrada,
+    );
     const turnos = entrada.split('\n').filter((l) => /^(right|left|up) /.test(l)).length;
-    console.log(`page   ${turnos} turns pasted: ${medido.segundos.toFixed(2)} s, ` +
-                `${(medido.bytes / 1e6).toFixed(1)} MB out; ` +
-                `longest stretch without a turn for the page: ${medido.pior.toFixed(0)} ms`);
+    console.log(
+        `page   ${turnos} turns pasted: ${medido.segundos.toFixed(2)} s, ` +
+            `${(medido.bytes / 1e6).toFixed(1)} MB out; ` +
+            `longest stretch without a turn for the page: ${medido.pior.toFixed(0)} ms`,
+    );
 } finally {
     await navegador.close();
     rmSync(casa, { recursive: true, force: true });

@@ -100,11 +100,9 @@ async function abrirComPuppeteer(nome) {
         avaliar: (corpo) => aba.evaluate(new Function(corpo)),
         teclar: (texto) => aba.keyboard.type(texto),
         async tecla(nome, comCtrl = false) {
-            if (comCtrl)
-                await aba.keyboard.down('Control');
+            if (comCtrl) await aba.keyboard.down('Control');
             await aba.keyboard.press(nome);
-            if (comCtrl)
-                await aba.keyboard.up('Control');
+            if (comCtrl) await aba.keyboard.up('Control');
         },
         async shiftTab() {
             await aba.keyboard.down('Shift');
@@ -131,22 +129,26 @@ function portaLivre() {
 async function abrirComWebDriver() {
     for (const programa of ['Xvfb', 'MiniBrowser']) {
         const onde =
-            programa === 'Xvfb' ? '/usr/bin/Xvfb' : '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-        if (!existsSync(onde))
-            faltaFerramenta(programa);
+            programa === 'Xvfb'
+                ? '/usr/bin/Xvfb'
+                : '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+        if (!existsSync(onde)) faltaFerramenta(programa);
     }
     const { Builder, Key } = requerer('selenium-webdriver');
     /* Xvfb picks a free display itself and says which on descriptor 3 */
-    const xvfb = spawn('/usr/bin/Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
-        stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-        env: ambiente,
-    });
+    const xvfb = spawn(
+        '/usr/bin/Xvfb',
+        ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'],
+        {
+            stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+            env: ambiente,
+        },
+    );
     const ecra = await new Promise((pronto, falhou) => {
         let dito = '';
         xvfb.stdio[3].on('data', (dados) => {
             dito += dados;
-            if (dito.includes('\n'))
-                pronto(dito.trim());
+            if (dito.includes('\n')) pronto(dito.trim());
         });
         xvfb.on('exit', () => falhou(new Error('Xvfb did not start')));
     });
@@ -177,8 +179,7 @@ async function abrirComWebDriver() {
             await new Promise((r) => setTimeout(r, 200));
         }
     }
-    if (condutor === null)
-        throw new Error('WebKitWebDriver did not start');
+    if (condutor === null) throw new Error('WebKitWebDriver did not start');
     await condutor.manage().window().setRect({ width: 1280, height: 900 });
     const ativo = () => condutor.switchTo().activeElement();
     const chaves = { Enter: Key.ENTER, Tab: Key.TAB, d: 'd' };
@@ -187,15 +188,21 @@ async function abrirComWebDriver() {
          * stands for them, and the page makes every request it would make
          * through it */
         pedidos: () =>
-            condutor.executeScript('return performance.getEntriesByType("resource").map((e) => e.name)'),
+            condutor.executeScript(
+                'return performance.getEntriesByType("resource").map((e) => e.name)',
+            ),
         abrir: (url) => condutor.get(url),
         avaliar: (corpo) => condutor.executeScript(corpo),
         teclar: async (texto) => (await ativo()).sendKeys(texto),
         async tecla(nome, comCtrl = false) {
             if (comCtrl)
-                await condutor.actions().keyDown(Key.CONTROL).sendKeys(chaves[nome]).keyUp(Key.CONTROL).perform();
-            else
-                await (await ativo()).sendKeys(chaves[nome]);
+                await condutor
+                    .actions()
+                    .keyDown(Key.CONTROL)
+                    .sendKeys(chaves[nome])
+                    .keyUp(Key.CONTROL)
+                    .perform();
+            else await (await ativo()).sendKeys(chaves[nome]);
         },
         shiftTab: async () =>
             condutor.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform(),
@@ -229,17 +236,20 @@ function verificar(condicao, o_que, detalhe = '') {
     if (!condicao) {
         falhas++;
         if (detalhe)
-            console.log(detalhe.split('\n').map((l) => `# ${l}`).join('\n'));
+            console.log(
+                detalhe
+                    .split('\n')
+                    .map((l) => `# ${l}`)
+                    .join('\n'),
+            );
     }
 }
 
 async function esperarQue(pagina_, corpo, o_que) {
     const ate = Date.now() + ESPERA_MS;
     for (;;) {
-        if (await pagina_.avaliar(corpo))
-            return;
-        if (Date.now() > ate)
-            throw new Error(`no ${o_que} after ${ESPERA_MS / 1000} s`);
+        if (await pagina_.avaliar(corpo)) return;
+        if (Date.now() > ate) throw new Error(`no ${o_que} after ${ESPERA_MS / 1000} s`);
         await new Promise((r) => setTimeout(r, 50));
     }
 }
@@ -258,9 +268,10 @@ async function responder(p, inicio, respostas) {
         await esperarQue(
             p,
             `const s = window.jogoDaBrelvina.saida(); return s.length > ${lido} && (s.endsWith('> ') || s.endsWith(': '));`,
-            `prompt before "${resposta}"`);
+            `prompt before "${resposta}"`,
+        );
         const saida = await saidaDoJogo(p);
-        ecra += saida.slice(lido) + resposta + '\n';
+        ecra += `${saida.slice(lido) + resposta}\n`;
         lido = saida.length;
         await p.teclar(resposta);
         await p.tecla('Enter');
@@ -272,10 +283,11 @@ async function responder(p, inicio, respostas) {
 function esperado(entrada, comFicheiro) {
     const pasta = mkdtempSync(join(tmpdir(), 'brelvina-esperado-'));
     try {
-        if (comFicheiro)
-            writeFileSync(join(pasta, 'brelvina.cfg'), comFicheiro);
-        return execFileSync(corredor, [], { cwd: pasta, input: Buffer.from(entrada, 'latin1') }).toString(
-            'latin1');
+        if (comFicheiro) writeFileSync(join(pasta, 'brelvina.cfg'), comFicheiro);
+        return execFileSync(corredor, [], {
+            cwd: pasta,
+            input: Buffer.from(entrada, 'latin1'),
+        }).toString('latin1');
     } finally {
         rmSync(pasta, { recursive: true, force: true });
     }
@@ -301,12 +313,24 @@ async function jogar(p) {
     const um = await responder(p, 0, respostas1);
     await esperarQue(p, 'return window.jogoDaBrelvina.estado() === "terminou"', 'end of run 1');
     const saida1 = await saidaDoJogo(p);
-    const esperado1 = esperado(respostas1.join('\n') + '\n', Buffer.from(amostra, 'latin1'));
-    verificar(saida1 === esperado1, 'run 1 writes what the runner writes', `${saida1}\n---\n${esperado1}`);
-    verificar(saida1.includes('Opção inválida! Tente novamente.\n'), 'the accented message is ISO-8859-1');
+    const esperado1 = esperado(`${respostas1.join('\n')}\n`, Buffer.from(amostra, 'latin1'));
+    verificar(
+        saida1 === esperado1,
+        'run 1 writes what the runner writes',
+        `${saida1}\n---\n${esperado1}`,
+    );
+    verificar(
+        saida1.includes('Opção inválida! Tente novamente.\n'),
+        'the accented message is ISO-8859-1',
+    );
     const fim = await p.avaliar(
-        'return !document.getElementById("fim-do-jogo").hidden && document.activeElement.id');
-    verificar(fim === 'recomecar', 'the page says the run ended, and offers Recomeçar', String(fim));
+        'return !document.getElementById("fim-do-jogo").hidden && document.activeElement.id',
+    );
+    verificar(
+        fim === 'recomecar',
+        'the page says the run ended, and offers Recomeçar',
+        String(fim),
+    );
 
     /* 2: Recomeçar, the panel emptied, the open error and Ctrl-D, all by keyboard */
     await p.tecla('Enter');
@@ -316,46 +340,64 @@ async function jogar(p) {
         await p.tecla('Tab');
         focos.push(await p.avaliar('return document.activeElement.id'));
     }
-    verificar(focos.join(' ') === 'nivel carregar sem-ficheiro', 'Tab reaches the panel', focos.join(' '));
+    verificar(
+        focos.join(' ') === 'nivel carregar sem-ficheiro',
+        'Tab reaches the panel',
+        focos.join(' '),
+    );
     await p.tecla('Enter');
-    for (let i = 0; i < 3; i++)
-        await p.shiftTab();
+    for (let i = 0; i < 3; i++) await p.shiftTab();
     const noTerminal = await p.avaliar(
-        'return document.activeElement.classList.contains("xterm-helper-textarea")');
+        'return document.activeElement.classList.contains("xterm-helper-textarea")',
+    );
     verificar(noTerminal, 'Shift-Tab goes back to the terminal');
     const dois = await responder(p, saida1.length, ['3']);
     await esperarQue(
-        p, `return window.jogoDaBrelvina.saida().length > ${dois.lido} && window.jogoDaBrelvina.saida().endsWith('> ')`,
-        'menu after the open error');
+        p,
+        `return window.jogoDaBrelvina.saida().length > ${dois.lido} && window.jogoDaBrelvina.saida().endsWith('> ')`,
+        'menu after the open error',
+    );
     await p.tecla('d', true);
     await esperarQue(p, 'return window.jogoDaBrelvina.estado() === "terminou"', 'end of run 2');
     const saida2 = (await saidaDoJogo(p)).slice(saida1.length);
     const esperado2 = esperado('3\n', null);
-    verificar(saida2 === esperado2, 'run 2 writes what the runner writes', `${saida2}\n---\n${esperado2}`);
-    verificar(saida2.includes("Erro ao abrir o ficheiro 'brelvina.cfg'!"), 'no file gives the open error');
+    verificar(
+        saida2 === esperado2,
+        'run 2 writes what the runner writes',
+        `${saida2}\n---\n${esperado2}`,
+    );
+    verificar(
+        saida2.includes("Erro ao abrir o ficheiro 'brelvina.cfg'!"),
+        'no file gives the open error',
+    );
 
     /* the screen: both runs, each answer echoed after its prompt */
-    const ecra = um.ecra + saida1.slice(um.lido) + '\n' + dois.ecra + saida2.slice(dois.lido - saida1.length);
+    const ecra = `${um.ecra + saida1.slice(um.lido)}\n${dois.ecra}${saida2.slice(dois.lido - saida1.length)}`;
     const visto = await p.avaliar(LER_ECRA);
-    verificar(semEspacosNoFim(visto) === semEspacosNoFim(ecra), 'the terminal shows both runs',
-              `${visto}\n---\n${ecra}`);
+    verificar(
+        semEspacosNoFim(visto) === semEspacosNoFim(ecra),
+        'the terminal shows both runs',
+        `${visto}\n---\n${ecra}`,
+    );
 
     /* the panel is kept between visits: "no file" again on a fresh load */
     await p.abrir(pathToFileURL(pagina).href);
     await esperarQue(p, 'return !!window.jogoDaBrelvina', 'game on the page, again');
-    const guardado = await p.avaliar('return document.getElementById("estado-do-ficheiro").textContent');
+    const guardado = await p.avaliar(
+        'return document.getElementById("estado-do-ficheiro").textContent',
+    );
     verificar(guardado.startsWith('Sem ficheiro'), 'the panel is kept between visits', guardado);
 
-    const pedidos = (await p.pedidos()).filter((u) => u !== pathToFileURL(pagina).href && !u.startsWith('data:'));
+    const pedidos = (await p.pedidos()).filter(
+        (u) => u !== pathToFileURL(pagina).href && !u.startsWith('data:'),
+    );
     verificar(pedidos.length === 0, 'no request but the page itself', pedidos.join('\n'));
     mkdirSync(pastaDeSaida, { recursive: true });
     await p.fotografar(join(pastaDeSaida, `${navegador}.png`));
 }
 
-if (!(navegador in PROGRAMAS))
-    throw new Error(`unknown browser ${navegador}`);
-if (!existsSync(PROGRAMAS[navegador]))
-    faltaFerramenta(PROGRAMAS[navegador]);
+if (!(navegador in PROGRAMAS)) throw new Error(`unknown browser ${navegador}`);
+if (!existsSync(PROGRAMAS[navegador])) faltaFerramenta(PROGRAMAS[navegador]);
 const p = navegador === 'webkit' ? await abrirComWebDriver() : await abrirComPuppeteer(navegador);
 try {
     await jogar(p);
