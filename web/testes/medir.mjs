@@ -13,23 +13,17 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { OPCOES_DO_CHROMIUM, precisa } from './programas.mjs';
 
 const [pagina, modulos, ficheiro, sessao] = process.argv.slice(2);
 const puppeteer = createRequire(join(modulos, 'x.js'))('puppeteer-core');
 const casa = mkdtempSync(join(tmpdir(), 'brelvina-medir-'));
 const navegador = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
+    executablePath: precisa('chromium'),
     headless: true,
     userDataDir: join(casa, 'perfil'),
     env: { ...process.env, HOME: casa },
-    args: [
-        '--disable-gpu',
-        '--no-first-run',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
-    ],
+    args: OPCOES_DO_CHROMIUM,
 });
 try {
     const aba = await navegador.newPage();

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * brelvina.html in a real browser, opened from the disk as a player opens
- * it, and played from the keyboard: Chromium and Firefox driven by
- * puppeteer-core, WebKit by its own WebDriver through selenium-webdriver.
+ * it, and played from the keyboard.  Two drivers, since no one driver
+ * speaks to all three browsers as Debian ships them: puppeteer-core drives
+ * Chromium over its DevTools protocol, and Firefox over WebDriver BiDi,
+ * which Firefox speaks itself (Debian 12 has no geckodriver for classic
+ * WebDriver); WebKit has only its own WebDriver server, WebKitWebDriver,
+ * which selenium-webdriver speaks to.  The programs are found on the PATH
+ * by testes/programas.mjs, which names the Debian package of one missing.
  *
  *   node navegadores.mjs BROWSER PAGE RUNNER NODE_MODULES OUTPUT_FOLDER
  *
@@ -24,28 +29,20 @@
  * (1 with BRELVINA_EXIGIR_FERRAMENTAS set).
  */
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { OPCOES_DO_CHROMIUM, precisa } from './programas.mjs';
 
 const [navegador, pagina, corredor, modulos, pastaDeSaida] = process.argv.slice(2);
-const exigir = !!process.env.BRELVINA_EXIGIR_FERRAMENTAS;
 const requerer = createRequire(join(modulos, 'x.js'));
 const ESPERA_MS = 30000;
 
-const PROGRAMAS = {
-    chromium: '/usr/bin/chromium',
-    firefox: '/usr/bin/firefox-esr',
-    webkit: '/usr/bin/WebKitWebDriver',
-};
-
-function faltaFerramenta(o_que) {
-    console.log(`${exigir ? 'FAILED' : 'SKIPPED'}: ${o_que} not found`);
-    process.exit(exigir ? 1 : 77);
-}
+/* Each browser's program, by the name programas.mjs finds it by. */
+const PROGRAMAS = { chromium: 'chromium', firefox: 'firefox', webkit: 'WebKitWebDriver' };
 
 /*
  * Each browser's own home, and its own folders for cache, configuration and
@@ -71,24 +68,13 @@ const ambiente = {
  */
 async function abrirComPuppeteer(nome) {
     const puppeteer = requerer('puppeteer-core');
-    const root = process.getuid?.() === 0;
     const navegadorAberto = await puppeteer.launch({
         browser: nome === 'firefox' ? 'firefox' : 'chrome',
-        executablePath: PROGRAMAS[nome],
+        executablePath: precisa(PROGRAMAS[nome]),
         headless: true,
         userDataDir: join(casa, 'perfil'),
         env: ambiente,
-        args:
-            nome === 'chromium'
-                ? [
-                      '--disable-gpu',
-                      '--no-first-run',
-                      '--disable-background-networking',
-                      '--disable-component-update',
-                      '--disable-sync',
-                      ...(root ? ['--no-sandbox'] : []),
-                  ]
-                : [],
+        args: nome === 'chromium' ? OPCOES_DO_CHROMIUM : [],
     });
     const aba = await navegadorAberto.newPage();
     const pedidos = [];
@@ -127,17 +113,15 @@ function portaLivre() {
 
 /* WebKit has no headless mode of its own here: it runs on Xvfb. */
 async function abrirComWebDriver() {
-    for (const programa of ['Xvfb', 'MiniBrowser']) {
-        const onde =
-            programa === 'Xvfb'
-                ? '/usr/bin/Xvfb'
-                : '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-        if (!existsSync(onde)) faltaFerramenta(programa);
-    }
+    const [condutorDoWebKit, xvfbPrograma, miniBrowser] = [
+        'WebKitWebDriver',
+        'Xvfb',
+        'MiniBrowser',
+    ].map(precisa);
     const { Builder, Key } = requerer('selenium-webdriver');
     /* Xvfb picks a free display itself and says which on descriptor 3 */
     const xvfb = spawn(
-        '/usr/bin/Xvfb',
+        xvfbPrograma,
         ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'],
         {
             stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
@@ -153,7 +137,7 @@ async function abrirComWebDriver() {
         xvfb.on('exit', () => falhou(new Error('Xvfb did not start')));
     });
     const porta = await portaLivre();
-    const servidor = spawn(PROGRAMAS.webkit, [`--port=${porta}`, '--host=127.0.0.1'], {
+    const servidor = spawn(condutorDoWebKit, [`--port=${porta}`, '--host=127.0.0.1'], {
         stdio: 'ignore',
         env: { ...ambiente, DISPLAY: `:${ecra}` },
     });
@@ -170,7 +154,7 @@ async function abrirComWebDriver() {
                 .withCapabilities({
                     browserName: 'MiniBrowser',
                     'webkitgtk:browserOptions': {
-                        binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+                        binary: miniBrowser,
                         args: ['--automation'],
                     },
                 })
@@ -397,7 +381,7 @@ async function jogar(p) {
 }
 
 if (!(navegador in PROGRAMAS)) throw new Error(`unknown browser ${navegador}`);
-if (!existsSync(PROGRAMAS[navegador])) faltaFerramenta(PROGRAMAS[navegador]);
+precisa(PROGRAMAS[navegador]);
 const p = navegador === 'webkit' ? await abrirComWebDriver() : await abrirComPuppeteer(navegador);
 try {
     await jogar(p);
