@@ -93,4 +93,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The lancamento preset: once the package is made, every download in one
+# folder (cmake/Lancamento.cmake); the zip and the page are made by the
+# build before it, at these paths.
+if(BRELVINA_LANCAMENTO)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/Lancamento.cmake)
+  set(CPACK_BRELVINA_LANCAMENTO ${PROJECT_BINARY_DIR}/lancamento)
+  set(CPACK_BRELVINA_OUTROS ${PROJECT_BINARY_DIR}/windows/brelvina-${PROJECT_VERSION}-win64.zip
+                            ${PROJECT_BINARY_DIR}/brelvina.html)
+endif()
 include(CPack)
