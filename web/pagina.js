@@ -39,6 +39,33 @@ function deIso(bytes) {
     return texto;
 }
 
+/*
+ * The character each byte shows as on the screen: its own ISO-8859-1
+ * character, but for the controls, which a terminal would run.  A line feed
+ * is a new line; the other C0 controls and DEL show as their signs of
+ * Unicode's Control Pictures (ESC as ␛), and the C1 controls, 0x80 to 0x9F,
+ * as the replacement character, as a UTF-8 terminal shows them.  So no byte
+ * of the game's, of a level file's or typed, can colour the terminal, move
+ * its cursor, retitle it or make a link: it is only ever shown.
+ */
+const NO_ECRA = Uint16Array.from({ length: 256 }, (_, byte) => {
+    if (byte === 0x0a) return byte;
+    if (byte < 0x20) return 0x2400 + byte;
+    if (byte === 0x7f) return 0x2421;
+    if (byte >= 0x80 && byte < 0xa0) return 0xfffd;
+    return byte;
+});
+
+function paraOEcra(bytes) {
+    let texto = '';
+    for (let i = 0; i < bytes.length; i += 8192)
+        texto += String.fromCharCode.apply(
+            null,
+            Array.from(bytes.subarray(i, i + 8192), (b) => NO_ECRA[b]),
+        );
+    return texto;
+}
+
 const INTERROGACAO = '?'.charCodeAt(0);
 
 /* The byte a character is typed as. */
@@ -166,7 +193,7 @@ class ModoCozinhado {
             } else if (c >= ' ' || c === '\t') {
                 const byte = byteDe(c);
                 this.linha.push(byte);
-                eco += String.fromCharCode(byte);
+                eco += String.fromCharCode(NO_ECRA[byte]);
             }
         }
         mostrar(eco);
@@ -206,6 +233,8 @@ const terminal = new Terminal({
     scrollback: 5000,
     cursorBlink: true,
     fontSize: 15,
+    /* no escape reaches the terminal, so it makes no link; one would open nothing */
+    linkHandler: { activate() {} },
 });
 const ajuste = new FitAddon();
 terminal.loadAddon(ajuste);
@@ -267,7 +296,7 @@ function escrever(bytes) {
     const mostrado = new Promise((resolver) => {
         escrito = resolver;
     });
-    mostrar(deIso(copia), escrito);
+    mostrar(paraOEcra(copia), escrito);
     if (pendentes < ESCRITAS_PENDENTES && performance.now() - desde < FATIA_MS) return copia.length;
     return (pendentes >= ESCRITAS_PENDENTES ? mostrado : new Promise((r) => setTimeout(r, 0))).then(
         () => {

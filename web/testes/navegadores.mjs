@@ -11,13 +11,15 @@
  *
  *   node navegadores.mjs BROWSER PAGE RUNNER NODE_MODULES OUTPUT_FOLDER
  *
- * BROWSER is chromium, firefox or webkit.  Two runs are played:
+ * BROWSER is chromium, firefox or webkit.  Three runs are played:
  *   1. with the sample level file in the panel: both levels typed, a game
  *      won, an option off the menu (its accents), the score notice, the
  *      level file loaded, and 9; the page says the run ended;
  *   2. "Recomeçar", from the keyboard: the panel emptied into "no file",
  *      from the keyboard, option 3 and its open error, and Ctrl-D at the
- *      menu, which ends the input.
+ *      menu, which ends the input;
+ *   3. the page opened again: a level file of escape sequences loaded and
+ *      its level shown, the sequences as visible signs that act in no way.
  * What the game wrote in each run must be, byte for byte, what the Node
  * runner writes for the same input; the terminal's text must be that
  * output with each answer echoed after its prompt, the accents shown, and
@@ -95,6 +97,7 @@ async function abrirComPuppeteer(nome) {
             await aba.keyboard.press('Tab');
             await aba.keyboard.up('Shift');
         },
+        clicar: (seletor) => aba.click(seletor),
         fotografar: (ficheiro) => aba.screenshot({ path: ficheiro }),
         fechar: () => navegadorAberto.close(),
     };
@@ -118,7 +121,7 @@ async function abrirComWebDriver() {
         'Xvfb',
         'MiniBrowser',
     ].map(precisa);
-    const { Builder, Key } = requerer('selenium-webdriver');
+    const { Builder, By, Key } = requerer('selenium-webdriver');
     /* Xvfb picks a free display itself and says which on descriptor 3 */
     const xvfb = spawn(
         xvfbPrograma,
@@ -190,6 +193,7 @@ async function abrirComWebDriver() {
         },
         shiftTab: async () =>
             condutor.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform(),
+        clicar: async (seletor) => (await condutor.findElement(By.css(seletor))).click(),
         fotografar: async (ficheiro) =>
             writeFileSync(ficheiro, Buffer.from(await condutor.takeScreenshot(), 'base64')),
         async fechar() {
@@ -237,6 +241,16 @@ async function esperarQue(pagina_, corpo, o_que) {
         await new Promise((r) => setTimeout(r, 50));
     }
 }
+
+/*
+ * A level file whose first line holds a link (OSC 8), a title (OSC 0) and a
+ * colour by the 8-bit CSI, between the rooms E, T and G, and how its first
+ * line shows: ESC and BEL as their signs, the CSI as the replacement
+ * character.
+ */
+const NIVEL_DE_ESCAPES = 'E\x1b]8;;https://example.invalid\x1b\\T\x1b]0;titulo\x07\x9b31mG\n.\n';
+const NIVEL_DE_ESCAPES_NO_ECRA =
+    'E\u241b]8;;https://example.invalid\u241b\\T\u241b]0;titulo\u2407\ufffd31mG';
 
 /* The game's output so far, as ISO-8859-1 characters. */
 const saidaDoJogo = (p) => p.avaliar('return window.jogoDaBrelvina.saida()');
@@ -371,6 +385,31 @@ async function jogar(p) {
         'return document.getElementById("estado-do-ficheiro").textContent',
     );
     verificar(guardado.startsWith('Sem ficheiro'), 'the panel is kept between visits', guardado);
+
+    /* 3: a level file of escape sequences, loaded and shown: they show as
+     * signs, and act in no way (no link, no colour, no title), however the
+     * terminal is clicked */
+    await p.avaliar(`
+        const painel = document.getElementById('nivel');
+        painel.value = ${JSON.stringify(NIVEL_DE_ESCAPES)};
+        painel.dispatchEvent(new Event('input'));`);
+    await responder(p, 0, ['3', '4']);
+    await esperarQue(
+        p,
+        `return window.jogoDaBrelvina.saida().endsWith("'left #'): ")`,
+        'the turn of the level of escapes',
+    );
+    const vistoComEscapes = await p.avaliar(LER_ECRA);
+    verificar(
+        vistoComEscapes.includes(`Nivel 1: ${NIVEL_DE_ESCAPES_NO_ECRA}`),
+        'the level of escape sequences shows as signs',
+        vistoComEscapes,
+    );
+    await p.clicar('#terminal');
+    const ligacoes = await p.avaliar(
+        'return document.querySelectorAll("#terminal a, #terminal [style*=underline]").length',
+    );
+    verificar(ligacoes === 0, 'the terminal holds no link', String(ligacoes));
 
     const pedidos = (await p.pedidos()).filter(
         (u) => u !== pathToFileURL(pagina).href && !u.startsWith('data:'),
