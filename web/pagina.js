@@ -231,7 +231,7 @@ const terminal = new Terminal({
     convertEol: true,
     screenReaderMode: true,
     scrollback: 5000,
-    cursorBlink: true,
+    cursorBlink: false, /* a blinking cursor keeps the page at work while the player thinks */
     fontSize: 15,
     /* no escape reaches the terminal, so it makes no link; one would open nothing */
     linkHandler: { activate() {} },
