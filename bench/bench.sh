@@ -195,7 +195,7 @@ elif alvo=brelvina_web construir web -DBRELVINA_WEB=ON; then
         printf "a turn, less a run that only leaves: native %.0f ns, under Node %.0f ns: %.1f times\n",
             (a - a0) / n * 1e9, (b - b0) / n * 1e9, (b - b0) / (a - a0) }'
     if command -v chromium >/dev/null; then
-        node "$fontes/web/testes/medir.mjs" "$pasta/web/brelvina.html" "$pasta/web/npm/node_modules" \
+        node "$fontes/web/testes/medir.mjs" "$pasta/web/brelvina-teste.html" "$pasta/web/npm/node_modules" \
             brelvina.cfg jogo10k.txt
     else
         echo "chromium not found: no figures for the page"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
 # The page a player opens from the disk: one file under 1 MiB, with a
-# Content-Security-Policy that forbids every connection, and nothing in it
-# that the browser would fetch.
+# Content-Security-Policy that forbids every connection, nothing in it that
+# the browser would fetch, and nothing kept for the tests.
 #
 #   pagina_web.sh brelvina.html
 set -euo pipefail
@@ -18,4 +18,8 @@ if grep -q -i -E '<(script|link|img|iframe)[^>]* (src|href)=' "$pagina"; then
     grep -o -i -E '<(script|link|img|iframe)[^>]* (src|href)=[^>]*>' "$pagina"
     exit 1
 fi
-echo "brelvina.html: $tamanho bytes, its policy forbids connections, nothing fetched"
+if grep -q -F jogoDaBrelvina "$pagina"; then
+    echo "the page a player opens carries the tests' hook, jogoDaBrelvina"
+    exit 1
+fi
+echo "brelvina.html: $tamanho bytes, its policy forbids connections, nothing fetched, no test hook"

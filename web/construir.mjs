@@ -2,6 +2,8 @@
 /*
  * Makes the web build's two products from the game's module:
  *
+ *   brelvina-teste.html  the same page for its tests, which keeps what the
+ *                  game wrote where the tests can read it
  *   brelvina.html  one file a player opens from the disk: the page, its
  *                  script and styles, the module and the sample level file,
  *                  all inside it, with a Content-Security-Policy that lets it
@@ -41,30 +43,43 @@ function escapar(texto) {
     return texto.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
-/* The page: every placeholder of the template filled. */
-const script = (
-    await juntar('pagina.js', { format: 'iife', platform: 'browser', target: 'es2020' })
-)
-    .trim()
-    .replace(/<\/script/gi, '<\\/script');
-const hash = `'sha256-${createHash('sha256').update(script).digest('base64')}'`;
+/*
+ * The page: every placeholder of the template filled.  Made twice: the page
+ * a player opens, and the one its tests drive, which keeps what the game
+ * wrote for them (PAGINA_DE_TESTE).
+ */
+async function scriptDaPagina(deTeste) {
+    const script = await juntar('pagina.js', {
+        format: 'iife',
+        platform: 'browser',
+        target: 'es2020',
+        define: { PAGINA_DE_TESTE: String(deTeste) },
+    });
+    return script.trim().replace(/<\/script/gi, '<\\/script');
+}
 const estilos = [join(modulos, '@xterm', 'xterm', 'css', 'xterm.css'), join(fontes, 'estilo.css')]
     .map((f) => readFileSync(f, 'utf8'))
     .join('\n');
 const avisos = licencas
     .map((f) => `==== ${basename(dirname(f))}/${basename(f)} ====\n\n${readFileSync(f, 'utf8')}`)
     .join('\n\n');
-const partes = {
-    '@HASH_DO_SCRIPT@': hash,
-    '@ESTILOS@': estilos,
-    '@LICENCAS@': escapar(avisos),
-    '@MODULO@': readFileSync(modulo).toString('base64'),
-    '@AMOSTRA@': readFileSync(amostra).toString('base64'),
-    '@SCRIPT@': script,
-};
-let pagina = readFileSync(join(fontes, 'brelvina.html'), 'utf8');
-for (const [marca, texto] of Object.entries(partes)) pagina = pagina.split(marca).join(texto);
+async function fazerPagina(deTeste) {
+    const script = await scriptDaPagina(deTeste);
+    const partes = {
+        '@HASH_DO_SCRIPT@': `'sha256-${createHash('sha256').update(script).digest('base64')}'`,
+        '@ESTILOS@': estilos,
+        '@LICENCAS@': escapar(avisos),
+        '@MODULO@': readFileSync(modulo).toString('base64'),
+        '@AMOSTRA@': readFileSync(amostra).toString('base64'),
+        '@SCRIPT@': script,
+    };
+    let pagina = readFileSync(join(fontes, 'brelvina.html'), 'utf8');
+    for (const [marca, texto] of Object.entries(partes)) pagina = pagina.split(marca).join(texto);
+    return pagina;
+}
+const pagina = await fazerPagina(false);
 writeFileSync(join(saida, 'brelvina.html'), pagina);
+writeFileSync(join(saida, 'brelvina-teste.html'), await fazerPagina(true));
 
 /* The runner: its shell script, its script for Node, and the module beside them. */
 const corredor = await juntar('correr-node.js', {

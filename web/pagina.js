@@ -231,7 +231,7 @@ const terminal = new Terminal({
     convertEol: true,
     screenReaderMode: true,
     scrollback: 5000,
-    cursorBlink: false, /* a blinking cursor keeps the page at work while the player thinks */
+    cursorBlink: false /* a blinking cursor keeps the page at work while the player thinks */,
     fontSize: 15,
     /* no escape reaches the terminal, so it makes no link; one would open nothing */
     linkHandler: { activate() {} },
@@ -278,7 +278,12 @@ const modulo = new WebAssembly.Module(deBase64(document.getElementById('modulo')
 const aviso = document.getElementById('fim-do-jogo');
 const recomecar = document.getElementById('recomecar');
 let modo = null;
-const saida = []; /* every byte the runs wrote, for scripts that drive the page */
+/*
+ * The build for the page's tests (PAGINA_DE_TESTE, set by construir.mjs)
+ * keeps every byte the runs wrote, and the run's state, for the scripts
+ * that drive it; the page a player opens keeps neither, and has no hook.
+ */
+const saida = [];
 let estado = 'a jogar';
 
 terminal.onData((dados) => modo?.teclado(dados));
@@ -291,7 +296,7 @@ terminal.onData((dados) => modo?.teclado(dados));
 let desde = performance.now();
 function escrever(bytes) {
     const copia = bytes.slice();
-    saida.push(copia);
+    if (PAGINA_DE_TESTE) saida.push(copia);
     let escrito;
     const mostrado = new Promise((resolver) => {
         escrito = resolver;
@@ -336,12 +341,12 @@ recomecar.addEventListener('click', () => {
     jogar();
 });
 
-/* For scripts that drive the page, as its tests do. */
-window.jogoDaBrelvina = {
-    terminal,
-    estado: () => estado,
-    saida: () => saida.map(deIso).join(''),
-};
+if (PAGINA_DE_TESTE)
+    window.jogoDaBrelvina = {
+        terminal,
+        estado: () => estado,
+        saida: () => saida.map(deIso).join(''),
+    };
 
 terminal.focus();
 jogar();
