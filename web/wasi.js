@@ -120,41 +120,35 @@ class Aberto extends Fechado {
 }
 
 /*
- * The console's input.  ler, esperar and prontoJa are the host's; a host
- * whose reads never answer AGAIN needs give only ler.
+ * The console's input or output, whatever the host has behind it: esperar
+ * and prontoJa are the host's, where it can answer them (a host whose calls
+ * never answer AGAIN need give neither).
  */
-export class EntradaDaConsola extends Aberto {
-    constructor({ ler, esperar, prontoJa }) {
+class DaConsola extends Aberto {
+    constructor({ esperar, prontoJa }) {
         super();
-        this.ler = ler;
         if (esperar) this.esperar = esperar;
         if (prontoJa) this.prontoJa = prontoJa;
     }
 
     get tipo() {
         return TIPO_DISPOSITIVO;
-    }
-
-    escrever() {
-        return falhar(ERRNO.BADF);
     }
 }
 
-/* The console's output, or its error descriptor; as the input, for writes. */
-export class SaidaDaConsola extends Aberto {
-    constructor({ escrever, esperar, prontoJa }) {
-        super();
-        this.escrever = escrever;
-        if (esperar) this.esperar = esperar;
-        if (prontoJa) this.prontoJa = prontoJa;
+/* The console's input: ler is the host's; a write is EBADF. */
+export class EntradaDaConsola extends DaConsola {
+    constructor(chamadas) {
+        super(chamadas);
+        this.ler = chamadas.ler;
     }
+}
 
-    get tipo() {
-        return TIPO_DISPOSITIVO;
-    }
-
-    ler() {
-        return falhar(ERRNO.BADF);
+/* The console's output, or its error descriptor: escrever is the host's. */
+export class SaidaDaConsola extends DaConsola {
+    constructor(chamadas) {
+        super(chamadas);
+        this.escrever = chamadas.escrever;
     }
 }
 
@@ -168,10 +162,6 @@ export class FicheiroDeLeitura extends Aberto {
 
     get tipo() {
         return TIPO_FICHEIRO;
-    }
-
-    escrever() {
-        return falhar(ERRNO.BADF);
     }
 }
 
@@ -203,10 +193,6 @@ class Pasta extends Aberto {
 
     ler() {
         return falhar(ERRNO.ISDIR);
-    }
-
-    escrever() {
-        return falhar(ERRNO.BADF);
     }
 }
 
