@@ -120,6 +120,16 @@ bool esperar(Partida &partida, const std::string &textoEscrito)
     return true;
 }
 
+/* The end of a session: the game has said it leaves, and ends with status 0. */
+void acabar(Partida &partida)
+{
+    EXPECT_TRUE(esperar(partida, T_SAIR));
+    close(partida.escrita);
+    EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
+    close(partida.leitura);
+    close(partida.erro);
+}
+
 void responder(Partida &partida, const std::string &resposta)
 {
     ASSERT_EQ(write(partida.escrita, resposta.data(), resposta.size()), (ssize_t)resposta.size());
@@ -144,11 +154,7 @@ TEST(Tubos, CadaPromptChegaAntesDeOJogoEsperar)
             << "no prompt after: " << partida.visto << relato(partida);
         responder(partida, passo.resposta);
     }
-    EXPECT_TRUE(esperar(partida, T_SAIR));
-    close(partida.escrita);
-    EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
-    close(partida.leitura);
-    close(partida.erro);
+    acabar(partida);
 }
 
 /* ---- What only a POSIX descriptor can do -------------------------------- */
@@ -241,11 +247,7 @@ TEST(PosixTubos, SinaisIgnoradosAoComecarFicamIgnorados)
     responder(partida, "5\n");
     ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
     responder(partida, "9\n");
-    EXPECT_TRUE(esperar(partida, T_SAIR));
-    close(partida.escrita);
-    EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
-    close(partida.leitura);
-    close(partida.erro);
+    acabar(partida);
 }
 
 /*
