@@ -113,9 +113,9 @@ static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, in
  * One select on a descriptor, for reading or for writing: a wait without a
  * time limit (espera 1), or a look that does not wait at all (espera 0).
  * select, because macOS's poll answers POLLNVAL for a terminal, which would
- * make a wait return at once and the game spin.  Only the descriptor's own bit is set.  Returns what
- * select returns, with erro set when it fails; a descriptor that select
- * cannot hold fails with EBADF.
+ * make a wait return at once and the game spin.  Only the descriptor's own
+ * bit is set.  Returns what select returns, with erro set when it fails; a
+ * descriptor that select cannot hold fails with EBADF.
  */
 static int selecionar(int fd, int paraEscrever, int espera, int &erro)
 {
