@@ -145,7 +145,8 @@ class PainelDoFicheiro {
             return;
         }
         const linhas = this.bytes.filter((b) => b === 10).length;
-        this.estado.textContent = `${NOME_DO_FICHEIRO}: ${this.bytes.length} bytes, ${linhas} fins de linha.`;
+        const tamanho = `${this.bytes.length} bytes, ${linhas} fins de linha`;
+        this.estado.textContent = `${NOME_DO_FICHEIRO}: ${tamanho}.`;
     }
 
     /* The file as option 3 opens it: a copy of the bytes at that moment. */

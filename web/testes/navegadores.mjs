@@ -265,7 +265,8 @@ async function responder(p, inicio, respostas) {
     for (const resposta of respostas) {
         await esperarQue(
             p,
-            `const s = window.jogoDaBrelvina.saida(); return s.length > ${lido} && (s.endsWith('> ') || s.endsWith(': '));`,
+            `const s = window.jogoDaBrelvina.saida();
+             return s.length > ${lido} && (s.endsWith('> ') || s.endsWith(': '));`,
             `prompt before "${resposta}"`,
         );
         const saida = await saidaDoJogo(p);
@@ -352,7 +353,8 @@ async function jogar(p) {
     const dois = await responder(p, saida1.length, ['3']);
     await esperarQue(
         p,
-        `return window.jogoDaBrelvina.saida().length > ${dois.lido} && window.jogoDaBrelvina.saida().endsWith('> ')`,
+        `const s = window.jogoDaBrelvina.saida();
+         return s.length > ${dois.lido} && s.endsWith('> ');`,
         'menu after the open error',
     );
     await p.tecla('d', true);
@@ -370,7 +372,8 @@ async function jogar(p) {
     );
 
     /* the screen: both runs, each answer echoed after its prompt */
-    const ecra = `${um.ecra + saida1.slice(um.lido)}\n${dois.ecra}${saida2.slice(dois.lido - saida1.length)}`;
+    const ecra1 = um.ecra + saida1.slice(um.lido);
+    const ecra = `${ecra1}\n${dois.ecra}${saida2.slice(dois.lido - saida1.length)}`;
     const visto = await p.avaliar(LER_ECRA);
     verificar(
         semEspacosNoFim(visto) === semEspacosNoFim(ecra),

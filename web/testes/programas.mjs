@@ -60,9 +60,8 @@ export function precisa(nome) {
     const caminho = acharPrograma(nome);
     if (caminho !== null) return caminho;
     const exigir = !!process.env.BRELVINA_EXIGIR_FERRAMENTAS;
-    console.log(
-        `${exigir ? 'FAILED' : 'SKIPPED'}: ${nome} not found (Debian package ${PROGRAMAS[nome].pacote})`,
-    );
+    const pacote = PROGRAMAS[nome].pacote;
+    console.log(`${exigir ? 'FAILED' : 'SKIPPED'}: ${nome} not found (Debian package ${pacote})`);
     process.exit(exigir ? 1 : 77);
 }
 
