@@ -342,11 +342,25 @@ recomecar.addEventListener('click', () => {
     jogar();
 });
 
+/* The screen's text, a line of the game's to a line, however it wrapped. */
+function ecra() {
+    const linhas = [];
+    const visivel = terminal.buffer.active;
+    for (let i = 0; i < visivel.length; i++) {
+        const linha = visivel.getLine(i);
+        const texto = linha.translateToString(true);
+        if (linha.isWrapped && linhas.length > 0) linhas[linhas.length - 1] += texto;
+        else linhas.push(texto);
+    }
+    return linhas.join('\n');
+}
+
 if (PAGINA_DE_TESTE)
     window.jogoDaBrelvina = {
-        terminal,
         estado: () => estado,
         saida: () => saida.map(deIso).join(''),
+        ecra,
+        colar: (texto) => terminal.paste(texto),
     };
 
 terminal.focus();

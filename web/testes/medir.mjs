@@ -45,7 +45,7 @@ try {
                 pior = Math.max(pior, agora - antes);
                 antes = agora;
             }, 5);
-            window.jogoDaBrelvina.terminal.paste(entrada);
+            window.jogoDaBrelvina.colar(entrada);
             while (window.jogoDaBrelvina.estado() !== 'terminou')
                 await new Promise((r) => setTimeout(r, 5));
             const segundos = (performance.now() - inicio) / 1000;

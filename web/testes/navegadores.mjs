@@ -205,18 +205,8 @@ async function abrirComWebDriver() {
 
 /* ---- What the page shows ---------------------------------------------------- */
 
-const LER_ECRA = `
-    const b = window.jogoDaBrelvina.terminal.buffer.active;
-    const linhas = [];
-    for (let i = 0; i < b.length; i++) {
-        const linha = b.getLine(i);
-        const texto = linha.translateToString(true);
-        if (linha.isWrapped && linhas.length > 0)
-            linhas[linhas.length - 1] += texto;
-        else
-            linhas.push(texto);
-    }
-    return linhas.join('\\n');`;
+/* The terminal's text, as the test build of the page reads it. */
+const LER_ECRA = 'return window.jogoDaBrelvina.ecra()';
 
 let falhas = 0;
 function verificar(condicao, o_que, detalhe = '') {
