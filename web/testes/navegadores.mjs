@@ -387,14 +387,17 @@ async function jogar(p) {
         painel.value = ${JSON.stringify(NIVEL_DE_ESCAPES)};
         painel.dispatchEvent(new Event('input'));`);
     await responder(p, 0, ['3', '4']);
+    /* the terminal shows what the game wrote a moment later: the screen is waited for */
+    const linhaComEscapes = `Nivel 1: ${NIVEL_DE_ESCAPES_NO_ECRA}`;
+    const naTurno = JSON.stringify(linhaComEscapes);
     await esperarQue(
         p,
-        `return window.jogoDaBrelvina.saida().endsWith("'left #'): ")`,
+        `return window.jogoDaBrelvina.ecra().includes(${naTurno})`,
         'the turn of the level of escapes',
-    );
+    ).catch(() => {});
     const vistoComEscapes = await p.avaliar(LER_ECRA);
     verificar(
-        vistoComEscapes.includes(`Nivel 1: ${NIVEL_DE_ESCAPES_NO_ECRA}`),
+        vistoComEscapes.includes(linhaComEscapes),
         'the level of escape sequences shows as signs',
         vistoComEscapes,
     );
