@@ -143,7 +143,6 @@ export function armarFalhas(hospedeiro, ambiente) {
         saidaFalhou: false,
         aberto: false,
         chamadas: 0,
-        violacao: null,
     };
 
     function escreverNoRegisto(linha) {
@@ -154,8 +153,8 @@ export function armarFalhas(hospedeiro, ambiente) {
         escreverNoRegisto(`${tipo} ${fd} ${pedido} ${resultado} ${ERRNO_LINUX[erro] ?? erro}\n`);
     }
 
+    /* A broken promise goes in the log, where the tests look for it. */
     function violar(promessa) {
-        estado.violacao ??= promessa;
         escreverNoRegisto(`violacao: ${promessa}\n`);
     }
 
