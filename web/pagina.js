@@ -29,6 +29,7 @@ const GUARDADO_EXISTE = 'brelvina.cfg.existe'; /* "0" once emptied into "no file
 const FATIA_MS = 25; /* the longest the game runs before the page is given a turn */
 const BYTES_POR_FATIA = 2048; /* the most the terminal is given to parse at once */
 const ESCRITAS_PENDENTES = 32; /* slices the terminal may hold before the game waits */
+const ESTADO_INTERROMPIDO = 130; /* 128 + SIGINT, as a shell tells a run Ctrl-C ended */
 
 /* ---- Bytes and characters ------------------------------------------------ */
 
@@ -67,6 +68,7 @@ function paraOEcra(bytes) {
 }
 
 const INTERROGACAO = '?'.charCodeAt(0);
+const INTERRUPCAO = '\x03'; /* Ctrl-C */
 
 /* The byte a character is typed as. */
 function byteDe(c) {
@@ -162,15 +164,17 @@ class PainelDoFicheiro {
  * What the player types, as a terminal in cooked mode takes it: echoed as
  * typed, edited with Backspace and Ctrl-U, and given to the game a line at
  * a time with its line feed.  Ctrl-D sends the line as it stands; on an
- * empty line it is the end of the input.  A paste of many lines is typed
- * ahead, each waiting for the game to read it.
+ * empty line it is the end of the input.  Ctrl-C is the interrupt: it ends
+ * the run, through interromper.  A paste of many lines is typed ahead, each
+ * waiting for the game to read it.
  */
 class ModoCozinhado {
-    constructor() {
+    constructor(interromper) {
         this.linha = [];
         this.prontos = []; /* Uint8Arrays for the game; an empty one is the end */
         this.leitor = null;
         this.ativo = true;
+        this.interromper = interromper;
     }
 
     teclado(dados) {
@@ -178,6 +182,7 @@ class ModoCozinhado {
             return; /* arrows and other keys of their own: no byte for the game */
         let eco = '';
         for (const c of dados) {
+            if (!this.ativo) break;
             if (c === '\r' || c === '\n') {
                 eco += '\r\n';
                 this.enviar([...this.linha, 10]);
@@ -191,6 +196,10 @@ class ModoCozinhado {
                 this.linha = [];
             } else if (c === '\x04') {
                 this.enviar(this.linha);
+            } else if (c === INTERRUPCAO) {
+                eco += '^C';
+                this.parar();
+                this.interromper();
             } else if (c >= ' ' || c === '\t') {
                 const byte = byteDe(c);
                 this.linha.push(byte);
@@ -198,6 +207,11 @@ class ModoCozinhado {
             }
         }
         mostrar(eco);
+    }
+
+    /* No more input: the run is over. */
+    parar() {
+        this.ativo = false;
     }
 
     enviar(bytes) {
@@ -226,7 +240,7 @@ class ModoCozinhado {
     }
 }
 
-/* ---- The run ------------------------------------------------------------------ */
+/* ---- The terminal -------------------------------------------------------------- */
 
 const terminal = new Terminal({
     convertEol: true,
@@ -272,12 +286,15 @@ function mostrar(texto, feito = () => {}) {
     }
 }
 
+/* ---- The run ------------------------------------------------------------------ */
+
 const painel = new PainelDoFicheiro(
     deBase64(document.getElementById('amostra-base64').textContent),
 );
 const modulo = new WebAssembly.Module(deBase64(document.getElementById('modulo').textContent));
 const aviso = document.getElementById('fim-do-jogo');
 const recomecar = document.getElementById('recomecar');
+const parar = document.getElementById('parar');
 let modo = null;
 /*
  * The build for the page's tests (PAGINA_DE_TESTE, set by construir.mjs)
@@ -312,9 +329,23 @@ function escrever(bytes) {
     );
 }
 
+/*
+ * One run of the game, to its end: the game's own, or the interrupt's
+ * (Ctrl-C, or the button Parar).  Its end takes no key: the focus stays
+ * where the player left it, and Recomeçar is the next stop of Tab.
+ */
 async function jogar() {
-    modo = new ModoCozinhado();
+    let interrompido = false;
+    let interromper;
+    const parada = new Promise((resolver) => {
+        interromper = () => {
+            interrompido = true;
+            resolver(ESTADO_INTERROMPIDO);
+        };
+    });
+    modo = new ModoCozinhado(interromper);
     aviso.hidden = true;
+    parar.hidden = false;
     estado = 'a jogar';
     desde = performance.now();
     const fim = await correrModulo(modulo, {
@@ -327,14 +358,22 @@ async function jogar() {
             if (nome !== NOME_DO_FICHEIRO) throw new ErroWasi(ERRNO.NOENT);
             return painel.abrir();
         },
+        parada,
     });
-    modo.ativo = false;
+    modo.parar();
     estado = 'terminou';
-    document.getElementById('estado-do-jogo').textContent =
-        `O jogo terminou, com o estado de saída ${fim}.`;
+    document.getElementById('estado-do-jogo').textContent = interrompido
+        ? `O jogo foi interrompido, com o estado de saída ${fim}.`
+        : `O jogo terminou, com o estado de saída ${fim}.`;
+    if (document.activeElement === parar) terminal.focus();
+    parar.hidden = true;
     aviso.hidden = false;
-    recomecar.focus();
 }
+
+parar.addEventListener('click', () => {
+    terminal.focus();
+    modo.teclado(INTERRUPCAO);
+});
 
 recomecar.addEventListener('click', () => {
     terminal.write('\r\n');

@@ -251,9 +251,12 @@ const EVENTO_ESCREVER = 2;
  * WebAssembly.Module of the game; the host gives descritores, the game's
  * standard input, output and error, and abrir(nome), which opens a file of
  * the working directory by name for reading: a FicheiroDeLeitura, or it
- * throws an ErroWasi.
+ * throws an ErroWasi.  parada, if given, is a Promise of the status the run
+ * ends with when it is stopped from outside, as a signal ends a program:
+ * the game is dropped at its next wait.
  */
-export async function correrModulo(modulo, { descritores, abrir }) {
+export async function correrModulo(modulo, { descritores, abrir, parada = new Promise(() => {}) }) {
+    const deFora = parada.then((estado) => new Saida(estado));
     let instancia = null;
     let dadosAsyncify = 0;
     let pendente = null; /* the Promise the game waits on */
@@ -500,7 +503,8 @@ export async function correrModulo(modulo, { descritores, abrir }) {
         }
         if (pendente === null) return 0;
         instancia.exports.asyncify_stop_unwind();
-        respostaPendente = await pendente;
+        respostaPendente = await Promise.race([pendente, deFora]);
+        if (respostaPendente instanceof Saida) return respostaPendente.estado;
         pendente = null;
         instancia.exports.asyncify_start_rewind(dadosAsyncify);
     }

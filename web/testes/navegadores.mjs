@@ -11,21 +11,26 @@
  *
  *   node navegadores.mjs BROWSER PAGE RUNNER NODE_MODULES OUTPUT_FOLDER
  *
- * BROWSER is chromium, firefox or webkit.  Three runs are played:
+ * BROWSER is chromium, firefox or webkit.
+ * First the help, which says how a run ends.  Then the runs:
  *   1. with the sample level file in the panel: both levels typed, a game
  *      won, an option off the menu (its accents), the score notice, the
- *      level file loaded, and 9; the page says the run ended;
+ *      level file loaded, and 9; the page says the run ended, the focus
+ *      stays in the terminal, and an Enter then starts nothing;
  *   2. "Recomeçar", from the keyboard: the panel emptied into "no file",
  *      from the keyboard, option 3 and its open error, and Ctrl-D at the
  *      menu, which ends the input;
  *   3. the page opened again: a level file of escape sequences loaded and
- *      its level shown, the sequences as visible signs that act in no way.
+ *      its level shown, the sequences as visible signs that act in no way;
+ *      Ctrl-C ends the run;
+ *   4. 7 typed at the menu, and the button Parar, which ends the run.
  * What the game wrote in each run must be, byte for byte, what the Node
  * runner writes for the same input; the terminal's text must be that
  * output with each answer echoed after its prompt, the accents shown, and
  * the first run's screen still there after "Recomeçar"; and the page, opened
  * again, must keep the panel as it was left.  The driver must see no request
- * but the page's own, and a screenshot is saved in OUTPUT_FOLDER.
+ * but the page's own, and a screenshot of the escape-sequence level is
+ * saved in OUTPUT_FOLDER.
  *
  * Exits 0 when all holds, 1 when not, and 77 when the browser is missing
  * (1 with BRELVINA_EXIGIR_FERRAMENTAS set).
@@ -169,7 +174,7 @@ async function abrirComWebDriver() {
     if (condutor === null) throw new Error('WebKitWebDriver did not start');
     await condutor.manage().window().setRect({ width: 1280, height: 900 });
     const ativo = () => condutor.switchTo().activeElement();
-    const chaves = { Enter: Key.ENTER, Tab: Key.TAB, d: 'd' };
+    const chaves = { Enter: Key.ENTER, Tab: Key.TAB };
     return {
         /* WebKit's driver shows no requests: the page's own resource list
          * stands for them, and the page makes every request it would make
@@ -186,10 +191,10 @@ async function abrirComWebDriver() {
                 await condutor
                     .actions()
                     .keyDown(Key.CONTROL)
-                    .sendKeys(chaves[nome])
+                    .sendKeys(chaves[nome] ?? nome)
                     .keyUp(Key.CONTROL)
                     .perform();
-            else await (await ativo()).sendKeys(chaves[nome]);
+            else await (await ativo()).sendKeys(chaves[nome] ?? nome);
         },
         shiftTab: async () =>
             condutor.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform(),
@@ -232,6 +237,16 @@ async function esperarQue(pagina_, corpo, o_que) {
     }
 }
 
+/* Waits until the game has written more than depois characters, ending in a prompt. */
+function esperarPrompt(p, depois, o_que, prompts = ['> ']) {
+    const noFim = prompts.map((f) => `s.endsWith(${JSON.stringify(f)})`).join(' || ');
+    return esperarQue(
+        p,
+        `const s = window.jogoDaBrelvina.saida(); return s.length > ${depois} && (${noFim});`,
+        o_que,
+    );
+}
+
 /*
  * A level file whose first line holds a link (OSC 8), a title (OSC 0) and a
  * colour by the 8-bit CSI, between the rooms E, T and G, and how its first
@@ -253,12 +268,7 @@ async function responder(p, inicio, respostas) {
     let ecra = '';
     let lido = inicio;
     for (const resposta of respostas) {
-        await esperarQue(
-            p,
-            `const s = window.jogoDaBrelvina.saida();
-             return s.length > ${lido} && (s.endsWith('> ') || s.endsWith(': '));`,
-            `prompt before "${resposta}"`,
-        );
+        await esperarPrompt(p, lido, `prompt before "${resposta}"`, ['> ', ': ']);
         const saida = await saidaDoJogo(p);
         ecra += `${saida.slice(lido) + resposta}\n`;
         lido = saida.length;
@@ -290,17 +300,42 @@ function semEspacosNoFim(texto) {
         .trimEnd();
 }
 
-/* ---- The two runs ---------------------------------------------------------------- */
+/* ---- The runs ------------------------------------------------------------------- */
 
-async function jogar(p) {
-    await p.abrir(pathToFileURL(pagina).href);
+const URL_DA_PAGINA = pathToFileURL(pagina).href;
+const estadoDoJogo = (p) => p.avaliar('return window.jogoDaBrelvina.estado()');
+const focado = (p) => p.avaliar('return document.activeElement.id');
+const noTerminal = (p) =>
+    p.avaliar('return document.activeElement.classList.contains("xterm-helper-textarea")');
+const esperarFim = (p, o_que) =>
+    esperarQue(p, 'return window.jogoDaBrelvina.estado() === "terminou"', o_que);
+const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function abrirPagina(p) {
+    await p.abrir(URL_DA_PAGINA);
     await esperarQue(p, 'return !!window.jogoDaBrelvina', 'game on the page');
+}
+
+/* The page as a player sees it: its help says how a run ends. */
+async function verAPagina(p) {
+    const ajuda = await p.avaliar('return document.getElementById("ajuda").textContent');
+    verificar(
+        ['opção 9', 'Ctrl-D', 'Ctrl-C', 'Parar'].every((t) => ajuda.includes(t)),
+        'the help says how a run ends',
+        ajuda,
+    );
+}
+
+/* Runs 1 and 2: a whole session, then Recomeçar, the panel emptied, Ctrl-D. */
+async function sessoesDoTeclado(p) {
+    await abrirPagina(p);
+    await verAPagina(p);
     const amostra = await p.avaliar('return document.getElementById("nivel").value');
 
     /* 1: a whole session, with the sample in the panel */
     const respostas1 = ['1', 'ETG', '2', '.', '4', 'right 1', 'right 1', '7', '5', '3', '9'];
     const um = await responder(p, 0, respostas1);
-    await esperarQue(p, 'return window.jogoDaBrelvina.estado() === "terminou"', 'end of run 1');
+    await esperarFim(p, 'end of run 1');
     const saida1 = await saidaDoJogo(p);
     const esperado1 = esperado(`${respostas1.join('\n')}\n`, Buffer.from(amostra, 'latin1'));
     verificar(
@@ -312,43 +347,39 @@ async function jogar(p) {
         saida1.includes('Opção inválida! Tente novamente.\n'),
         'the accented message is ISO-8859-1',
     );
-    const fim = await p.avaliar(
-        'return !document.getElementById("fim-do-jogo").hidden && document.activeElement.id',
-    );
+    const aviso = await p.avaliar('return !document.getElementById("fim-do-jogo").hidden');
+    verificar(aviso && (await noTerminal(p)), 'the page says the run ended; the focus stays');
+    /* an Enter meant for the game, just after its end, starts nothing */
+    await p.tecla('Enter');
+    await esperar(300);
+    const depois = await saidaDoJogo(p);
     verificar(
-        fim === 'recomecar',
-        'the page says the run ended, and offers Recomeçar',
-        String(fim),
+        (await estadoDoJogo(p)) === 'terminou' && depois === saida1,
+        'an Enter after the end does not restart the run',
     );
+    await p.tecla('Tab');
+    verificar((await focado(p)) === 'recomecar', 'Tab reaches Recomeçar', await focado(p));
 
     /* 2: Recomeçar, the panel emptied, the open error and Ctrl-D, all by keyboard */
     await p.tecla('Enter');
     await esperarQue(p, `return window.jogoDaBrelvina.saida().length > ${saida1.length}`, 'run 2');
     const focos = [];
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < 4; i++) {
         await p.tecla('Tab');
-        focos.push(await p.avaliar('return document.activeElement.id'));
+        focos.push(await focado(p));
     }
     verificar(
-        focos.join(' ') === 'nivel carregar sem-ficheiro',
-        'Tab reaches the panel',
+        focos.join(' ') === 'parar nivel carregar sem-ficheiro',
+        'Tab goes to Parar, then the panel',
         focos.join(' '),
     );
     await p.tecla('Enter');
-    for (let i = 0; i < 3; i++) await p.shiftTab();
-    const noTerminal = await p.avaliar(
-        'return document.activeElement.classList.contains("xterm-helper-textarea")',
-    );
-    verificar(noTerminal, 'Shift-Tab goes back to the terminal');
+    for (let i = 0; i < 4; i++) await p.shiftTab();
+    verificar(await noTerminal(p), 'Shift-Tab goes back to the terminal');
     const dois = await responder(p, saida1.length, ['3']);
-    await esperarQue(
-        p,
-        `const s = window.jogoDaBrelvina.saida();
-         return s.length > ${dois.lido} && s.endsWith('> ');`,
-        'menu after the open error',
-    );
+    await esperarPrompt(p, dois.lido, 'menu after the open error');
     await p.tecla('d', true);
-    await esperarQue(p, 'return window.jogoDaBrelvina.estado() === "terminou"', 'end of run 2');
+    await esperarFim(p, 'end of run 2');
     const saida2 = (await saidaDoJogo(p)).slice(saida1.length);
     const esperado2 = esperado('3\n', null);
     verificar(
@@ -370,29 +401,29 @@ async function jogar(p) {
         'the terminal shows both runs',
         `${visto}\n---\n${ecra}`,
     );
+}
 
-    /* the panel is kept between visits: "no file" again on a fresh load */
-    await p.abrir(pathToFileURL(pagina).href);
-    await esperarQue(p, 'return !!window.jogoDaBrelvina', 'game on the page, again');
+/*
+ * Run 3, the page opened again: the panel as it was left, then a level file
+ * of escape sequences, shown as signs that act in no way (no link, no
+ * colour, no title), however the terminal is clicked; Ctrl-C ends the run.
+ */
+async function sessaoDeEscapes(p) {
+    await abrirPagina(p);
     const guardado = await p.avaliar(
         'return document.getElementById("estado-do-ficheiro").textContent',
     );
     verificar(guardado.startsWith('Sem ficheiro'), 'the panel is kept between visits', guardado);
-
-    /* 3: a level file of escape sequences, loaded and shown: they show as
-     * signs, and act in no way (no link, no colour, no title), however the
-     * terminal is clicked */
     await p.avaliar(`
         const painel = document.getElementById('nivel');
         painel.value = ${JSON.stringify(NIVEL_DE_ESCAPES)};
         painel.dispatchEvent(new Event('input'));`);
-    await responder(p, 0, ['3', '4']);
+    const { lido } = await responder(p, 0, ['3', '4']);
     /* the terminal shows what the game wrote a moment later: the screen is waited for */
     const linhaComEscapes = `Nivel 1: ${NIVEL_DE_ESCAPES_NO_ECRA}`;
-    const naTurno = JSON.stringify(linhaComEscapes);
     await esperarQue(
         p,
-        `return window.jogoDaBrelvina.ecra().includes(${naTurno})`,
+        `return window.jogoDaBrelvina.ecra().includes(${JSON.stringify(linhaComEscapes)})`,
         'the turn of the level of escapes',
     ).catch(() => {});
     const vistoComEscapes = await p.avaliar(LER_ECRA);
@@ -406,13 +437,57 @@ async function jogar(p) {
         'return document.querySelectorAll("#terminal a, #terminal [style*=underline]").length',
     );
     verificar(ligacoes === 0, 'the terminal holds no link', String(ligacoes));
+    await esperarPrompt(p, lido, 'the turn prompt', [': ']);
+    mkdirSync(pastaDeSaida, { recursive: true });
+    await p.fotografar(join(pastaDeSaida, `${navegador}-escapes.png`));
+    await p.tecla('c', true);
+    await esperarFim(p, 'end of run 3, by Ctrl-C');
+    const fim = await p.avaliar('return document.getElementById("estado-do-jogo").textContent');
+    verificar(
+        fim === 'O jogo foi interrompido, com o estado de saída 130.',
+        'Ctrl-C interrupts the run',
+        fim,
+    );
+    const ultima = (await p.avaliar(LER_ECRA)).trimEnd().split('\n').pop();
+    verificar(ultima.endsWith(': ^C'), 'the interrupt is echoed as ^C', ultima);
+}
 
+/*
+ * Run 4, ended by the button Parar: the game got the lines as they were
+ * left, and the focus is back in the terminal.
+ */
+async function sessaoParada(p) {
+    const inicio = (await saidaDoJogo(p)).length;
+    await p.clicar('#recomecar');
+    await esperarPrompt(p, inicio, 'run 4');
+    const menu = (await saidaDoJogo(p)).length;
+    await p.teclar('7');
+    await p.tecla('Enter');
+    await esperarPrompt(p, menu, 'the menu after 7');
+    const entrada = '7\n';
+    const escrito = (await saidaDoJogo(p)).length;
+    await p.clicar('#parar');
+    await esperarFim(p, 'end of run 4, by Parar');
+    const saida4 = (await saidaDoJogo(p)).slice(inicio);
+    const esperado4 = esperado(entrada, null);
+    verificar(
+        esperado4.startsWith(saida4) && saida4.length >= escrito - inicio,
+        'the game got the lines as they were left',
+        `${saida4}\n---\n${esperado4}`,
+    );
+    const fim = await p.avaliar('return document.getElementById("estado-do-jogo").textContent');
+    verificar(fim.includes('interrompido'), 'Parar interrupts the run', fim);
+    verificar(await noTerminal(p), 'after Parar the focus is back in the terminal');
+}
+
+async function jogar(p) {
+    await sessoesDoTeclado(p);
+    await sessaoDeEscapes(p);
+    await sessaoParada(p);
     const pedidos = (await p.pedidos()).filter(
-        (u) => u !== pathToFileURL(pagina).href && !u.startsWith('data:'),
+        (u) => u !== URL_DA_PAGINA && !u.startsWith('data:'),
     );
     verificar(pedidos.length === 0, 'no request but the page itself', pedidos.join('\n'));
-    mkdirSync(pastaDeSaida, { recursive: true });
-    await p.fotografar(join(pastaDeSaida, `${navegador}.png`));
 }
 
 if (!(navegador in PROGRAMAS)) throw new Error(`unknown browser ${navegador}`);
