@@ -256,6 +256,13 @@ terminal.loadAddon(ajuste);
 terminal.open(document.getElementById('terminal'));
 /* Tab leaves the terminal, so the page can be used from the keyboard alone. */
 terminal.attachCustomKeyEventHandler((evento) => evento.key !== 'Tab');
+/*
+ * Reverse wraparound: the echo's Backspace goes back over the end of a row
+ * a long line wrapped at, so editing it erases what the game will not get.
+ * The page's own mode, once: no byte of the game's can reach the terminal
+ * as a control, to set it or clear it.
+ */
+terminal.write('\x1b[?45h');
 
 function ajustar() {
     const proposta = ajuste.proposeDimensions();
@@ -400,6 +407,7 @@ if (PAGINA_DE_TESTE)
         saida: () => saida.map(deIso).join(''),
         ecra,
         colar: (texto) => terminal.paste(texto),
+        colunas: () => terminal.cols,
     };
 
 terminal.focus();

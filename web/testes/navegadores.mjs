@@ -23,7 +23,8 @@
  *   3. the page opened again: a level file of escape sequences loaded and
  *      its level shown, the sequences as visible signs that act in no way;
  *      Ctrl-C ends the run;
- *   4. 7 typed at the menu, and the button Parar, which ends the run.
+ *   4. a line typed past the terminal's width and edited back, 7, and the
+ *      button Parar, which ends the run.
  * What the game wrote in each run must be, byte for byte, what the Node
  * runner writes for the same input; the terminal's text must be that
  * output with each answer echoed after its prompt, the accents shown, and
@@ -174,7 +175,7 @@ async function abrirComWebDriver() {
     if (condutor === null) throw new Error('WebKitWebDriver did not start');
     await condutor.manage().window().setRect({ width: 1280, height: 900 });
     const ativo = () => condutor.switchTo().activeElement();
-    const chaves = { Enter: Key.ENTER, Tab: Key.TAB };
+    const chaves = { Enter: Key.ENTER, Tab: Key.TAB, Backspace: Key.BACK_SPACE };
     return {
         /* WebKit's driver shows no requests: the page's own resource list
          * stands for them, and the page makes every request it would make
@@ -452,6 +453,38 @@ async function sessaoDeEscapes(p) {
     verificar(ultima.endsWith(': ^C'), 'the interrupt is echoed as ^C', ultima);
 }
 
+/* The last line of the terminal's text, once it is texto or the wait is over. */
+const ULTIMA_LINHA = "window.jogoDaBrelvina.ecra().trimEnd().split('\\n').pop()";
+async function ultimaLinha(p, texto) {
+    await esperarQue(
+        p,
+        `return ${ULTIMA_LINHA} === ${JSON.stringify(texto)}`,
+        `the last line ${JSON.stringify(texto.slice(0, 20))}...`,
+    ).catch(() => {});
+    return p.avaliar(`return ${ULTIMA_LINHA}`);
+}
+
+/*
+ * A line typed past the terminal's width, edited back with Backspace and
+ * Ctrl-U: the screen keeps only what the game will get.
+ */
+async function editarLinhaLonga(p) {
+    const colunas = await p.avaliar('return window.jogoDaBrelvina.colunas()');
+    await p.teclar('y'.repeat(colunas + 3));
+    await ultimaLinha(p, `> ${'y'.repeat(colunas + 3)}`);
+    for (let i = 0; i < 8; i++) await p.tecla('Backspace');
+    const recuado = await ultimaLinha(p, `> ${'y'.repeat(colunas - 5)}`);
+    verificar(
+        recuado === `> ${'y'.repeat(colunas - 5)}`,
+        'Backspace erases back over the wrap',
+        recuado,
+    );
+    await p.teclar('y'.repeat(10));
+    await p.tecla('u', true);
+    const apagado = await ultimaLinha(p, '>');
+    verificar(apagado === '>', 'Ctrl-U erases a wrapped line whole', apagado);
+}
+
 /*
  * Run 4, ended by the button Parar: the game got the lines as they were
  * left, and the focus is back in the terminal.
@@ -460,6 +493,7 @@ async function sessaoParada(p) {
     const inicio = (await saidaDoJogo(p)).length;
     await p.clicar('#recomecar');
     await esperarPrompt(p, inicio, 'run 4');
+    await editarLinhaLonga(p);
     const menu = (await saidaDoJogo(p)).length;
     await p.teclar('7');
     await p.tecla('Enter');
