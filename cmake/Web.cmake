@@ -91,7 +91,7 @@ add_custom_command(
   COMMAND ${BRELVINA_NODE} ${PROJECT_SOURCE_DIR}/web/construir.mjs ${PROJECT_BINARY_DIR}/brelvina.wasm
           ${PROJECT_SOURCE_DIR}/brelvina.cfg ${PROJECT_BINARY_DIR} ${modulos} ${licencas}
   DEPENDS ${PROJECT_BINARY_DIR}/brelvina.wasm ${modulos}/.package-lock.json ${fontes_web}
-          ${PROJECT_SOURCE_DIR}/brelvina.cfg
+          ${PROJECT_SOURCE_DIR}/brelvina.cfg ${PROJECT_SOURCE_DIR}/Brelvina.h
   COMMENT "brelvina.html and brelvina-wasi")
 add_custom_target(brelvina_web ALL DEPENDS ${PROJECT_BINARY_DIR}/brelvina.html
                                            ${PROJECT_BINARY_DIR}/brelvina-wasi)

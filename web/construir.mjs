@@ -43,6 +43,11 @@ function escapar(texto) {
     return texto.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
+/* The most rooms a level has, as the game's header says: the page's panel needs it. */
+const MAX_SALAS = /const int MAX_SALAS = (\d+);/.exec(
+    readFileSync(join(fontes, '..', 'Brelvina.h'), 'utf8'),
+)[1];
+
 /*
  * The page: every placeholder of the template filled.  Made twice: the page
  * a player opens, and the one its tests drive, which keeps what the game
@@ -53,7 +58,7 @@ async function scriptDaPagina(deTeste) {
         format: 'iife',
         platform: 'browser',
         target: 'es2020',
-        define: { PAGINA_DE_TESTE: String(deTeste) },
+        define: { PAGINA_DE_TESTE: String(deTeste), MAX_SALAS },
     });
     return script.trim().replace(/<\/script/gi, '<\\/script');
 }

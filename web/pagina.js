@@ -23,6 +23,8 @@ import {
 } from './wasi.js';
 
 const NOME_DO_FICHEIRO = 'brelvina.cfg';
+/* the loader reads two lines of at most MAX_SALAS bytes each, and no more */
+const LIDOS_DO_FICHEIRO = 2 * MAX_SALAS;
 const COLUNAS_MINIMAS = 80;
 const GUARDADO = 'brelvina.cfg'; /* local storage: the panel's bytes, as ISO-8859-1 */
 const GUARDADO_EXISTE = 'brelvina.cfg.existe'; /* "0" once emptied into "no file" */
@@ -89,11 +91,18 @@ function deBase64(texto) {
 /*
  * The file option 3 opens: the panel's bytes, or none at all.  A file
  * loaded from the disk keeps its bytes as they are until the text is edited.
+ * The panel holds only the bytes the game can read, LIDOS_DO_FICHEIRO: a
+ * larger file is cut there, which the game cannot tell, and the panel says
+ * so; only its first bytes are ever read from the disk, so a file of any
+ * size loads at once.
  */
 class PainelDoFicheiro {
     constructor(amostra) {
         this.texto = document.getElementById('nivel');
+        this.texto.maxLength = LIDOS_DO_FICHEIRO;
         this.estado = document.getElementById('estado-do-ficheiro');
+        this.cortado = 0; /* the size of the file last cut, or 0 */
+        this.guardou = true; /* whether the browser kept the panel for the next visit */
         const guardado = this.guardado();
         this.bytes = guardado === undefined ? amostra : guardado;
         this.mostrar();
@@ -101,8 +110,7 @@ class PainelDoFicheiro {
         const escolha = document.getElementById('escolher-ficheiro');
         document.getElementById('carregar').addEventListener('click', () => escolha.click());
         escolha.addEventListener('change', async () => {
-            if (escolha.files.length > 0)
-                this.definir(new Uint8Array(await escolha.files[0].arrayBuffer()), true);
+            if (escolha.files.length > 0) await this.carregar(escolha.files[0]);
             escolha.value = '';
         });
         document
@@ -118,19 +126,28 @@ class PainelDoFicheiro {
         try {
             if (localStorage.getItem(GUARDADO_EXISTE) === '0') return null;
             const texto = localStorage.getItem(GUARDADO);
-            return texto === null ? undefined : paraIso(texto);
+            return texto === null ? undefined : paraIso(texto).subarray(0, LIDOS_DO_FICHEIRO);
         } catch {
-            return undefined; /* a browser that keeps nothing for a file:// page */
+            this.guardou = false; /* a browser that keeps nothing for a file:// page */
+            return undefined;
         }
     }
 
-    definir(bytes, mostrar = false) {
+    /* A file from the disk: its first bytes, as many as the game reads. */
+    async carregar(ficheiro) {
+        const bytes = new Uint8Array(await ficheiro.slice(0, LIDOS_DO_FICHEIRO).arrayBuffer());
+        this.definir(bytes, true, ficheiro.size > LIDOS_DO_FICHEIRO ? ficheiro.size : 0);
+    }
+
+    definir(bytes, mostrar = false, cortado = 0) {
         this.bytes = bytes;
+        this.cortado = cortado;
         try {
             localStorage.setItem(GUARDADO_EXISTE, bytes === null ? '0' : '1');
             localStorage.setItem(GUARDADO, bytes === null ? '' : deIso(bytes));
+            this.guardou = true;
         } catch {
-            /* kept for this visit only */
+            this.guardou = false; /* storage full or refused: kept for this visit only */
         }
         if (mostrar) this.mostrar();
         else this.descrever();
@@ -142,13 +159,26 @@ class PainelDoFicheiro {
     }
 
     descrever() {
+        const frases = [];
         if (this.bytes === null) {
-            this.estado.textContent = 'Sem ficheiro: a opção 3 não o encontra.';
-            return;
+            frases.push('Sem ficheiro: a opção 3 não o encontra.');
+        } else {
+            const linhas = this.bytes.filter((b) => b === 10).length;
+            frases.push(
+                `${NOME_DO_FICHEIRO}: ${this.bytes.length} bytes, ${linhas} fins de linha.`,
+            );
         }
-        const linhas = this.bytes.filter((b) => b === 10).length;
-        const tamanho = `${this.bytes.length} bytes, ${linhas} fins de linha`;
-        this.estado.textContent = `${NOME_DO_FICHEIRO}: ${tamanho}.`;
+        if (this.cortado > 0)
+            frases.push(
+                `O ficheiro carregado tem ${this.cortado} bytes; o jogo só lê os primeiros ` +
+                    `${LIDOS_DO_FICHEIRO}, e só esses ficam no painel.`,
+            );
+        if (!this.guardou)
+            frases.push(
+                'O navegador não guardou o painel: ao abrir a página de novo, ' +
+                    'ele não estará aqui.',
+            );
+        this.estado.textContent = frases.join(' ');
     }
 
     /* The file as option 3 opens it: a copy of the bytes at that moment. */

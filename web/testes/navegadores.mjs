@@ -24,7 +24,9 @@
  *      its level shown, the sequences as visible signs that act in no way;
  *      Ctrl-C ends the run;
  *   4. a line typed past the terminal's width and edited back, 7, and the
- *      button Parar, which ends the run.
+ *      button Parar, which ends the run;
+ *   5. a 50 MB level file loaded from the disk: the panel keeps what the
+ *      game reads, and says so; then the browser's storage, full, is told.
  * What the game wrote in each run must be, byte for byte, what the Node
  * runner writes for the same input; the terminal's text must be that
  * output with each answer echoed after its prompt, the accents shown, and
@@ -104,6 +106,8 @@ async function abrirComPuppeteer(nome) {
             await aba.keyboard.up('Shift');
         },
         clicar: (seletor) => aba.click(seletor),
+        carregarFicheiro: async (caminho) =>
+            (await aba.$('#escolher-ficheiro')).uploadFile(caminho),
         fotografar: (ficheiro) => aba.screenshot({ path: ficheiro }),
         fechar: () => navegadorAberto.close(),
     };
@@ -200,6 +204,8 @@ async function abrirComWebDriver() {
         shiftTab: async () =>
             condutor.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform(),
         clicar: async (seletor) => (await condutor.findElement(By.css(seletor))).click(),
+        carregarFicheiro: async (caminho) =>
+            (await condutor.findElement(By.id('escolher-ficheiro'))).sendKeys(caminho),
         fotografar: async (ficheiro) =>
             writeFileSync(ficheiro, Buffer.from(await condutor.takeScreenshot(), 'base64')),
         async fechar() {
@@ -514,10 +520,78 @@ async function sessaoParada(p) {
     verificar(await noTerminal(p), 'after Parar the focus is back in the terminal');
 }
 
+/*
+ * Run 5: a 50 MB level file loaded from the disk.  The panel keeps the
+ * bytes the game reads and says the file is larger, and option 3 then
+ * answers as the runner does with the whole file.  Then the browser's
+ * storage is filled, and an edit of the panel says it was not kept.
+ */
+async function sessaoDoFicheiroGrande(p) {
+    const pasta = mkdtempSync(join(tmpdir(), 'brelvina-grande-'));
+    try {
+        const cabeca = Buffer.from('E.T.G\n..\n');
+        const grande = Buffer.alloc(50 * 1024 * 1024, 'x');
+        cabeca.copy(grande);
+        const caminho = join(pasta, 'brelvina.cfg');
+        writeFileSync(caminho, grande);
+        await p.carregarFicheiro(caminho);
+        await esperarQue(
+            p,
+            'return document.getElementById("estado-do-ficheiro").textContent.includes("52428800")',
+            'the panel with the large file',
+        ).catch(() => {});
+        const painel = await p.avaliar(`return {
+            estado: document.getElementById('estado-do-ficheiro').textContent,
+            texto: document.getElementById('nivel').value }`);
+        const lidos = grande.subarray(0, painel.texto.length).toString('latin1');
+        verificar(
+            painel.estado.includes('tem 52428800 bytes') &&
+                painel.texto.length < 1000 &&
+                painel.texto === lidos,
+            'a large file keeps in the panel its bytes the game reads, and says so',
+            JSON.stringify({ ...painel, texto: painel.texto.slice(0, 40) }),
+        );
+        const inicio = (await saidaDoJogo(p)).length;
+        await p.clicar('#recomecar');
+        const { lido } = await responder(p, inicio, ['3']);
+        await esperarPrompt(p, lido, 'the menu after option 3');
+        await p.tecla('d', true);
+        await esperarFim(p, 'end of run 5');
+        const saida5 = (await saidaDoJogo(p)).slice(inicio);
+        const esperado5 = esperado('3\n', grande);
+        verificar(
+            saida5 === esperado5,
+            'option 3 reads the panel as the runner reads the whole file',
+            `${saida5}\n---\n${esperado5}`,
+        );
+    } finally {
+        rmSync(pasta, { recursive: true, force: true });
+    }
+    const guardou = await p.avaliar(`
+        const painel = document.getElementById('nivel');
+        painel.value = '';
+        painel.dispatchEvent(new Event('input'));
+        let n = 0;
+        for (let tamanho = 1 << 20; tamanho >= 1 && n < 200; ) {
+            try {
+                localStorage.setItem('lastro' + n, 'x'.repeat(tamanho));
+                n++;
+            } catch {
+                tamanho >>= 1;
+            }
+        }
+        painel.value = 'E.T.G\\n..S..T..M..G\\n';
+        painel.dispatchEvent(new Event('input'));
+        for (let i = 0; i <= n; i++) localStorage.removeItem('lastro' + i);
+        return document.getElementById('estado-do-ficheiro').textContent;`);
+    verificar(guardou.includes('não guardou'), 'full storage is said plainly', guardou);
+}
+
 async function jogar(p) {
     await sessoesDoTeclado(p);
     await sessaoDeEscapes(p);
     await sessaoParada(p);
+    await sessaoDoFicheiroGrande(p);
     const pedidos = (await p.pedidos()).filter(
         (u) => u !== URL_DA_PAGINA && !u.startsWith('data:'),
     );
