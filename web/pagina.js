@@ -272,6 +272,10 @@ class ModoCozinhado {
 
 /* ---- The terminal -------------------------------------------------------------- */
 
+/* Its words a screen reader says, in the page's language. */
+Terminal.strings.promptLabel = 'Terminal do jogo: escreva aqui as respostas';
+Terminal.strings.tooMuchOutput =
+    'Demasiado texto para ler de uma vez: percorra as linhas do terminal para o ler.';
 const terminal = new Terminal({
     convertEol: true,
     screenReaderMode: true,

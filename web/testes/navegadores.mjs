@@ -12,7 +12,8 @@
  *   node navegadores.mjs BROWSER PAGE RUNNER NODE_MODULES OUTPUT_FOLDER
  *
  * BROWSER is chromium, firefox or webkit.
- * First the help, which says how a run ends.  Then the runs:
+ * First the page's own words: the terminal's accessible name in Portuguese,
+ * its focus outline, and the help that says how a run ends.  Then the runs:
  *   1. with the sample level file in the panel: both levels typed, a game
  *      won, an option off the menu (its accents), the score notice, the
  *      level file loaded, and 9; the page says the run ended, the focus
@@ -323,8 +324,20 @@ async function abrirPagina(p) {
     await esperarQue(p, 'return !!window.jogoDaBrelvina', 'game on the page');
 }
 
-/* The page as a player sees it: its help says how a run ends. */
+/* The page as a player sees it: in Portuguese, the terminal's focus shown. */
 async function verAPagina(p) {
+    const nome = await p.avaliar(
+        'return document.querySelector(".xterm-helper-textarea").getAttribute("aria-label")',
+    );
+    verificar(
+        nome.startsWith('Terminal do jogo'),
+        "the terminal's accessible name is Portuguese",
+        nome,
+    );
+    const contorno = await p.avaliar(
+        'return getComputedStyle(document.getElementById("terminal")).outlineStyle',
+    );
+    verificar(contorno === 'solid', 'the focused terminal has a visible outline', contorno);
     const ajuda = await p.avaliar('return document.getElementById("ajuda").textContent');
     verificar(
         ['opção 9', 'Ctrl-D', 'Ctrl-C', 'Parar'].every((t) => ajuda.includes(t)),
