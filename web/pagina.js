@@ -25,7 +25,6 @@ import {
 const NOME_DO_FICHEIRO = 'brelvina.cfg';
 /* the loader reads two lines of at most MAX_SALAS bytes each, and no more */
 const LIDOS_DO_FICHEIRO = 2 * MAX_SALAS;
-const COLUNAS_MINIMAS = 80;
 const GUARDADO = 'brelvina.cfg'; /* local storage: the panel's bytes, as ISO-8859-1 */
 const GUARDADO_EXISTE = 'brelvina.cfg.existe'; /* "0" once emptied into "no file" */
 const FATIA_MS = 25; /* the longest the game runs before the page is given a turn */
@@ -236,7 +235,7 @@ class ModoCozinhado {
                 eco += String.fromCharCode(NO_ECRA[byte]);
             }
         }
-        mostrar(eco);
+        mostrar(eco, mostrarCursor);
     }
 
     /* No more input: the run is over. */
@@ -287,9 +286,12 @@ const terminal = new Terminal({
 });
 const ajuste = new FitAddon();
 terminal.loadAddon(ajuste);
-terminal.open(document.getElementById('terminal'));
+const caixa = document.getElementById('terminal');
+terminal.open(caixa);
 /* Tab leaves the terminal, so the page can be used from the keyboard alone. */
 terminal.attachCustomKeyEventHandler((evento) => evento.key !== 'Tab');
+/* a phone's Enter key says it sends the line */
+terminal.textarea.enterKeyHint = 'send';
 /*
  * Reverse wraparound: the echo's Backspace goes back over the end of a row
  * a long line wrapped at, so editing it erases what the game will not get.
@@ -298,13 +300,42 @@ terminal.attachCustomKeyEventHandler((evento) => evento.key !== 'Tab');
  */
 terminal.write('\x1b[?45h');
 
+/* The terminal takes the width and height its box has, however narrow. */
 function ajustar() {
     const proposta = ajuste.proposeDimensions();
     if (proposta !== undefined && !Number.isNaN(proposta.cols))
-        terminal.resize(Math.max(COLUNAS_MINIMAS, proposta.cols), Math.max(10, proposta.rows));
+        terminal.resize(proposta.cols, proposta.rows);
 }
-window.addEventListener('resize', ajustar);
+new ResizeObserver(ajustar).observe(caixa);
 ajustar();
+
+/*
+ * Text that comes with no key pressed: an on-screen keyboard's word,
+ * dictation, an emoji picker.  In screen-reader mode the terminal leaves
+ * such input to the textarea, for the screen reader to read, and sends the
+ * game nothing; so it is sent here, as if typed.  Text that came with a key
+ * (a keyboard's, or a phone's "composition" key, 229) the terminal takes
+ * itself, from the key.
+ */
+function receberTextoSemTecla() {
+    const area = terminal.textarea;
+    let comTecla = false;
+    area.addEventListener('keydown', () => {
+        comTecla = true;
+    });
+    area.addEventListener('keyup', () => {
+        comTecla = false;
+    });
+    area.addEventListener('input', (evento) => {
+        const daTecla = comTecla;
+        comTecla = false;
+        if (daTecla || evento.isComposing) return;
+        if (evento.inputType === 'insertText' && evento.data) terminal.input(evento.data);
+        else if (evento.inputType === 'insertLineBreak' || evento.inputType === 'insertParagraph')
+            terminal.input('\r');
+    });
+}
+receberTextoSemTecla();
 
 /*
  * Text for the terminal, in slices: the terminal parses each write whole
@@ -325,6 +356,11 @@ function mostrar(texto, feito = () => {}) {
             if (ultima) feito();
         });
     }
+}
+
+/* The prompt in view while the player types, a phone's keyboard open or not. */
+function mostrarCursor() {
+    terminal.textarea.scrollIntoView({ block: 'nearest', inline: 'nearest' });
 }
 
 /* ---- The run ------------------------------------------------------------------ */

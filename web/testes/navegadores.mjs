@@ -28,13 +28,18 @@
  *      button Parar, which ends the run;
  *   5. a 50 MB level file loaded from the disk: the panel keeps what the
  *      game reads, and says so; then the browser's storage, full, is told.
+ * Then the page on small screens, each with a short game: a phone
+ * (Chromium's device emulation, its answers inserted with no key, as an
+ * on-screen keyboard inserts them) and 200% zoom in Chromium, a narrow
+ * window in Firefox and WebKit; the page must not scroll sideways, and the
+ * prompt must stay in view.
  * What the game wrote in each run must be, byte for byte, what the Node
  * runner writes for the same input; the terminal's text must be that
  * output with each answer echoed after its prompt, the accents shown, and
  * the first run's screen still there after "Recomeçar"; and the page, opened
  * again, must keep the panel as it was left.  The driver must see no request
- * but the page's own, and a screenshot of the escape-sequence level is
- * saved in OUTPUT_FOLDER.
+ * but the page's own.  Screenshots of the escape-sequence level and of
+ * each small screen are saved in OUTPUT_FOLDER.
  *
  * Exits 0 when all holds, 1 when not, and 77 when the browser is missing
  * (1 with BRELVINA_EXIGIR_FERRAMENTAS set).
@@ -107,6 +112,18 @@ async function abrirComPuppeteer(nome) {
             await aba.keyboard.up('Shift');
         },
         clicar: (seletor) => aba.click(seletor),
+        /* a phone (Chromium's device emulation: its screen, touch and
+         * pointer), a 1280x900 window at 200% zoom, or a narrow window */
+        async estreitar(forma) {
+            const { KnownDevices } = requerer('puppeteer-core');
+            if (forma === 'telefone') await aba.emulate(KnownDevices['Pixel 5']);
+            else if (forma === 'zoom')
+                await aba.setViewport({ width: 640, height: 450, deviceScaleFactor: 2 });
+            else await aba.setViewport({ width: 360, height: 740 });
+        },
+        /* text as an on-screen keyboard or dictation inserts it: no key */
+        inserir: (texto) => aba.keyboard.sendCharacter(texto),
+        tocar: (seletor) => aba.tap(seletor),
         carregarFicheiro: async (caminho) =>
             (await aba.$('#escolher-ficheiro')).uploadFile(caminho),
         fotografar: (ficheiro) => aba.screenshot({ path: ficheiro }),
@@ -207,6 +224,8 @@ async function abrirComWebDriver() {
         clicar: async (seletor) => (await condutor.findElement(By.css(seletor))).click(),
         carregarFicheiro: async (caminho) =>
             (await condutor.findElement(By.id('escolher-ficheiro'))).sendKeys(caminho),
+        /* a narrow window; WebKit here has no device emulation */
+        estreitar: () => condutor.manage().window().setRect({ width: 360, height: 740 }),
         fotografar: async (ficheiro) =>
             writeFileSync(ficheiro, Buffer.from(await condutor.takeScreenshot(), 'base64')),
         async fechar() {
@@ -272,7 +291,7 @@ const saidaDoJogo = (p) => p.avaliar('return window.jogoDaBrelvina.saida()');
  * Plays answers, each typed once its prompt ends what the game has written,
  * and gives the screen they make: the output with each answer echoed.
  */
-async function responder(p, inicio, respostas) {
+async function responder(p, inicio, respostas, digitar = (r) => p.teclar(r)) {
     let ecra = '';
     let lido = inicio;
     for (const resposta of respostas) {
@@ -280,7 +299,7 @@ async function responder(p, inicio, respostas) {
         const saida = await saidaDoJogo(p);
         ecra += `${saida.slice(lido) + resposta}\n`;
         lido = saida.length;
-        await p.teclar(resposta);
+        await digitar(resposta);
         await p.tecla('Enter');
     }
     return { ecra, lido };
@@ -600,6 +619,69 @@ async function sessaoDoFicheiroGrande(p) {
     verificar(guardou.includes('não guardou'), 'full storage is said plainly', guardou);
 }
 
+/*
+ * A phone, 200% zoom or a narrow window: the page never scrolls sideways,
+ * the terminal is narrower than 80 columns and the panel goes below it,
+ * the prompt stays in view, and a short game plays as the runner plays it.
+ * On the phone the answers are inserted as an on-screen keyboard inserts
+ * them, with no key.
+ */
+async function sessaoEstreita(p, forma) {
+    await p.estreitar(forma);
+    await abrirPagina(p);
+    await p.avaliar(`
+        const painel = document.getElementById('nivel');
+        painel.value = 'E.T.G\\n..\\n';
+        painel.dispatchEvent(new Event('input'));`);
+    if (forma === 'telefone') await p.tocar('#terminal');
+    else await p.clicar('#terminal');
+    const respostas = ['3', '4', 'right 2', 'right 2', '9'];
+    const digitar = forma === 'telefone' ? (r) => p.inserir(r) : (r) => p.teclar(r);
+    await responder(p, 0, respostas, digitar);
+    await esperarFim(p, `end of the ${forma} run`);
+    const saida = await saidaDoJogo(p);
+    const esperadoAqui = esperado(`${respostas.join('\n')}\n`, Buffer.from('E.T.G\n..\n'));
+    verificar(
+        saida === esperadoAqui,
+        `${forma}: the run writes what the runner writes`,
+        `${saida}\n---\n${esperadoAqui}`,
+    );
+    const medidas = await p.avaliar(`
+        const caixa = (id) => document.getElementById(id).getBoundingClientRect();
+        return {
+            largura: innerWidth,
+            conteudo: document.documentElement.scrollWidth,
+            colunas: window.jogoDaBrelvina.colunas(),
+            terminal: caixa('terminal').width,
+            painelAbaixo: caixa('ficheiro').top >= caixa('terminal').bottom,
+            fonte: parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize),
+        };`);
+    const texto = JSON.stringify(medidas);
+    verificar(medidas.conteudo <= medidas.largura, `${forma}: no sideways scroll`, texto);
+    verificar(
+        medidas.colunas < 80 && medidas.terminal >= 0.8 * medidas.largura,
+        `${forma}: the terminal takes the width it has`,
+        texto,
+    );
+    verificar(medidas.painelAbaixo, `${forma}: the panel is below the terminal`, texto);
+    verificar(medidas.fonte >= 14, `${forma}: the font stays readable`, texto);
+    /* the prompt in view while typing: Recomeçar, then a line typed */
+    await p.clicar('#recomecar');
+    await esperarPrompt(p, saida.length, 'the menu again');
+    await digitar('5');
+    await esperar(200);
+    const cursor = await p.avaliar(`
+        const r = document.querySelector('.xterm-helper-textarea').getBoundingClientRect();
+        const altura = window.visualViewport ? visualViewport.height : innerHeight;
+        return { topo: r.top, fundo: r.bottom, altura };`);
+    verificar(
+        cursor.topo >= 0 && cursor.fundo <= cursor.altura,
+        `${forma}: the prompt is in view while typing`,
+        JSON.stringify(cursor),
+    );
+    await p.fotografar(join(pastaDeSaida, `${navegador}-${forma}.png`));
+}
+
 async function jogar(p) {
     await sessoesDoTeclado(p);
     await sessaoDeEscapes(p);
@@ -609,6 +691,8 @@ async function jogar(p) {
         (u) => u !== URL_DA_PAGINA && !u.startsWith('data:'),
     );
     verificar(pedidos.length === 0, 'no request but the page itself', pedidos.join('\n'));
+    const formas = navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita'];
+    for (const forma of formas) await sessaoEstreita(p, forma);
 }
 
 if (!(navegador in PROGRAMAS)) throw new Error(`unknown browser ${navegador}`);
