@@ -18,8 +18,10 @@
 # only leaves; heap allocations by memcheck at 1,000 and 10,000 turns.
 # Where the web build's tools are at hand (see cmake/Web.cmake), it builds
 # that too, and prints the time per turn of the module under Node against
-# the native game on the same game session, and, with Chromium, how the
-# page keeps up with a pasted 10,000-turn session (web/testes/medir.mjs).
+# the native game on the same game session, and, with Chromium, what the
+# page a player opens costs (web/testes/medir.mjs): its task time idle at a
+# prompt over 10 s, its longest task during pasted sessions of 10,000 turns,
+# of 1 MB and of 100,000 turns, and its JavaScript heap before and after.
 set -euo pipefail
 fontes=$(cd "$(dirname "$0")/.." && pwd)
 turnos=${1:-1000000}
@@ -133,6 +135,8 @@ sessao_jogo 50000 >jogo50k.txt
 sessao_menu 50000 >menu50k.txt
 sessao_jogo 1000 >jogo1k.txt
 sessao_jogo 10000 >jogo10k.txt
+sessao_jogo 100000 >jogo100k.txt
+sessao_jogo 140000 >jogo1mb.txt # 1,020,045 bytes
 echo "Jogo da Brelvina benchmark, $(date -u +%Y-%m-%d), $(nproc) cores"
 
 medir_build() { # name executable
@@ -195,8 +199,8 @@ elif alvo=brelvina_web construir web -DBRELVINA_WEB=ON; then
         printf "a turn, less a run that only leaves: native %.0f ns, under Node %.0f ns: %.1f times\n",
             (a - a0) / n * 1e9, (b - b0) / n * 1e9, (b - b0) / (a - a0) }'
     if command -v chromium >/dev/null; then
-        node "$fontes/web/testes/medir.mjs" "$pasta/web/brelvina-teste.html" "$pasta/web/npm/node_modules" \
-            brelvina.cfg jogo10k.txt
+        node "$fontes/web/testes/medir.mjs" "$pasta/web/brelvina.html" "$pasta/web/npm/node_modules" \
+            brelvina.cfg jogo10k.txt jogo1mb.txt jogo100k.txt
     else
         echo "chromium not found: no figures for the page"
     fi

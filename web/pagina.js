@@ -8,7 +8,8 @@
  * character of that code, and each character typed is the byte of its code,
  * or "?" beyond 0xFF.  What the game writes goes to the terminal in slices,
  * and the game gives way to the page between them, so the page keeps
- * answering while a long session streams.
+ * answering while a long session streams; what is typed or pasted is taken
+ * in slices too.  Nothing of a run is kept but the terminal's scrollback.
  */
 
 import { FitAddon } from '@xterm/addon-fit';
@@ -30,6 +31,9 @@ const GUARDADO_EXISTE = 'brelvina.cfg.existe'; /* "0" once emptied into "no file
 const FATIA_MS = 25; /* the longest the game runs before the page is given a turn */
 const BYTES_POR_FATIA = 2048; /* the most the terminal is given to parse at once */
 const ESCRITAS_PENDENTES = 32; /* slices the terminal may hold before the game waits */
+const TECLADO_POR_FATIA = 16384; /* the most typed characters taken in one task */
+/* a typed line's most characters, its line feed aside, as a Linux terminal's (MAX_CANON) */
+const MAX_LINHA = 4095;
 const ESTADO_INTERROMPIDO = 130; /* 128 + SIGINT, as a shell tells a run Ctrl-C ended */
 
 /* ---- Bytes and characters ------------------------------------------------ */
@@ -190,62 +194,114 @@ class PainelDoFicheiro {
 /* ---- The terminal's cooked mode ---------------------------------------------- */
 
 /*
+ * The line being typed: at most MAX_LINHA bytes, as a Linux terminal holds
+ * in cooked mode, so neither the line nor its echo grows without bound
+ * however much is pasted: what is typed past it is dropped, unechoed.
+ */
+class Linha {
+    constructor() {
+        this.bytes = new Uint8Array(MAX_LINHA + 1);
+        this.tamanho = 0;
+    }
+
+    /* Adds a byte; says whether there was room for it. */
+    juntar(byte) {
+        if (this.tamanho === MAX_LINHA) return false;
+        this.bytes[this.tamanho++] = byte;
+        return true;
+    }
+
+    /* Takes the last byte away; says whether there was one. */
+    apagar() {
+        if (this.tamanho === 0) return false;
+        this.tamanho--;
+        return true;
+    }
+
+    /* The line's bytes, with a line feed if fimDeLinha, and an empty line to go on with. */
+    tirar(fimDeLinha = false) {
+        const bytes = new Uint8Array(this.tamanho + (fimDeLinha ? 1 : 0));
+        bytes.set(this.bytes.subarray(0, this.tamanho));
+        if (fimDeLinha) bytes[this.tamanho] = 10;
+        this.tamanho = 0;
+        return bytes;
+    }
+}
+
+/*
  * What the player types, as a terminal in cooked mode takes it: echoed as
  * typed, edited with Backspace and Ctrl-U, and given to the game a line at
  * a time with its line feed.  Ctrl-D sends the line as it stands; on an
  * empty line it is the end of the input.  Ctrl-C is the interrupt: it ends
  * the run, through interromper.  A paste of many lines is typed ahead, each
- * waiting for the game to read it.
+ * waiting for the game to read it, and is taken TECLADO_POR_FATIA
+ * characters to a task, so the page answers while a large one goes in.
  */
 class ModoCozinhado {
     constructor(interromper) {
-        this.linha = [];
+        this.linha = new Linha();
         this.prontos = []; /* Uint8Arrays for the game; an empty one is the end */
         this.leitor = null;
         this.ativo = true;
         this.interromper = interromper;
+        this.porTomar = ''; /* typed text not yet taken */
     }
 
     teclado(dados) {
         if (!this.ativo || dados.startsWith('\x1b'))
             return; /* arrows and other keys of their own: no byte for the game */
+        /* the interrupt drops what was typed ahead, as a terminal's does */
+        if (dados === INTERRUPCAO) this.porTomar = '';
+        const aEspera = this.porTomar !== '';
+        this.porTomar += dados;
+        if (!aEspera) this.tomar();
+    }
+
+    /* Takes a slice of what was typed, and leaves the rest for a later task. */
+    tomar() {
+        if (this.porTomar === '') return; /* dropped by an interrupt meanwhile */
+        let fim = Math.min(TECLADO_POR_FATIA, this.porTomar.length);
+        if (fim < this.porTomar.length && /[\ud800-\udbff]/.test(this.porTomar[fim - 1])) fim++;
+        const fatia = this.porTomar.slice(0, fim);
+        this.porTomar = this.porTomar.slice(fim);
+        mostrar(this.editar(fatia), mostrarCursor);
+        if (this.porTomar !== '') setTimeout(() => this.tomar(), 0);
+    }
+
+    /* The line edited by typed characters; gives their echo. */
+    editar(texto) {
         let eco = '';
-        for (const c of dados) {
+        for (const c of texto) {
             if (!this.ativo) break;
             if (c === '\r' || c === '\n') {
                 eco += '\r\n';
-                this.enviar([...this.linha, 10]);
+                this.enviar(this.linha.tirar(true));
             } else if (c === '\x7f' || c === '\b') {
-                if (this.linha.length > 0) {
-                    this.linha.pop();
-                    eco += '\b \b';
-                }
+                if (this.linha.apagar()) eco += '\b \b';
             } else if (c === '\x15') {
-                eco += '\b \b'.repeat(this.linha.length);
-                this.linha = [];
+                eco += '\b \b'.repeat(this.linha.tirar().length);
             } else if (c === '\x04') {
-                this.enviar(this.linha);
+                this.enviar(this.linha.tirar());
             } else if (c === INTERRUPCAO) {
                 eco += '^C';
                 this.parar();
                 this.interromper();
             } else if (c >= ' ' || c === '\t') {
                 const byte = byteDe(c);
-                this.linha.push(byte);
-                eco += String.fromCharCode(NO_ECRA[byte]);
+                if (this.linha.juntar(byte)) eco += String.fromCharCode(NO_ECRA[byte]);
             }
         }
-        mostrar(eco, mostrarCursor);
+        return eco;
     }
 
     /* No more input: the run is over. */
     parar() {
         this.ativo = false;
+        this.porTomar = '';
     }
 
     enviar(bytes) {
-        this.linha = [];
-        this.prontos.push(Uint8Array.from(bytes));
+        this.prontos.push(bytes);
         if (this.leitor !== null) {
             const leitor = this.leitor;
             this.leitor = null;

@@ -24,8 +24,9 @@
  *   3. the page opened again: a level file of escape sequences loaded and
  *      its level shown, the sequences as visible signs that act in no way;
  *      Ctrl-C ends the run;
- *   4. a line typed past the terminal's width and edited back, 7, and the
- *      button Parar, which ends the run;
+ *   4. a line typed past the terminal's width and edited back, 7, a pasted
+ *      line longer than a terminal's line holds, and the button Parar,
+ *      which ends the run;
  *   5. a 50 MB level file loaded from the disk: the panel keeps what the
  *      game reads, and says so; then the browser's storage, full, is told.
  * Then the page on small screens, each with a short game: a phone
@@ -236,6 +237,9 @@ async function abrirComWebDriver() {
 }
 
 /* ---- What the page shows ---------------------------------------------------- */
+
+/* The most characters a typed line holds, as a Linux terminal's (MAX_CANON less one). */
+const MAX_LINHA = 4095;
 
 /* The terminal's text, as the test build of the page reads it. */
 const LER_ECRA = 'return window.jogoDaBrelvina.ecra()';
@@ -524,6 +528,23 @@ async function editarLinhaLonga(p) {
 }
 
 /*
+ * A pasted line longer than a terminal's line holds: the rest is dropped,
+ * and not echoed.  Gives the line the game gets.
+ */
+async function colarLinhaLonga(p) {
+    const antes = (await saidaDoJogo(p)).length;
+    await p.avaliar(`window.jogoDaBrelvina.colar('z'.repeat(${MAX_LINHA + 1000}) + '\\r')`);
+    await esperarPrompt(p, antes, 'the menu after the long line');
+    const linhaLonga = (await p.avaliar(LER_ECRA)).split('\n').find((l) => l.startsWith('> z'));
+    verificar(
+        linhaLonga === `> ${'z'.repeat(MAX_LINHA)}`,
+        `a typed line holds ${MAX_LINHA} characters, and the rest is not echoed`,
+        `${linhaLonga?.length} characters`,
+    );
+    return `${'z'.repeat(MAX_LINHA)}\n`;
+}
+
+/*
  * Run 4, ended by the button Parar: the game got the lines as they were
  * left, and the focus is back in the terminal.
  */
@@ -536,7 +557,7 @@ async function sessaoParada(p) {
     await p.teclar('7');
     await p.tecla('Enter');
     await esperarPrompt(p, menu, 'the menu after 7');
-    const entrada = '7\n';
+    const entrada = `7\n${await colarLinhaLonga(p)}`;
     const escrito = (await saidaDoJogo(p)).length;
     await p.clicar('#parar');
     await esperarFim(p, 'end of run 4, by Parar');
