@@ -114,13 +114,14 @@ async function abrirComPuppeteer(nome) {
         },
         clicar: (seletor) => aba.click(seletor),
         /* a phone (Chromium's device emulation: its screen, touch and
-         * pointer), a 1280x900 window at 200% zoom, or a narrow window */
+         * pointer), a 1280x900 window at 200% zoom, or a window 320 px
+         * wide, the narrowest the page is made for */
         async estreitar(forma) {
             const { KnownDevices } = requerer('puppeteer-core');
             if (forma === 'telefone') await aba.emulate(KnownDevices['Pixel 5']);
             else if (forma === 'zoom')
                 await aba.setViewport({ width: 640, height: 450, deviceScaleFactor: 2 });
-            else await aba.setViewport({ width: 360, height: 740 });
+            else await aba.setViewport({ width: 320, height: 640 });
         },
         /* text as an on-screen keyboard or dictation inserts it: no key */
         inserir: (texto) => aba.keyboard.sendCharacter(texto),
@@ -225,8 +226,9 @@ async function abrirComWebDriver() {
         clicar: async (seletor) => (await condutor.findElement(By.css(seletor))).click(),
         carregarFicheiro: async (caminho) =>
             (await condutor.findElement(By.id('escolher-ficheiro'))).sendKeys(caminho),
-        /* a narrow window; WebKit here has no device emulation */
-        estreitar: () => condutor.manage().window().setRect({ width: 360, height: 740 }),
+        /* a narrow window, as narrow as MiniBrowser's goes (447 px here);
+         * WebKit here has no device emulation */
+        estreitar: () => condutor.manage().window().setRect({ width: 320, height: 640 }),
         fotografar: async (ficheiro) =>
             writeFileSync(ficheiro, Buffer.from(await condutor.takeScreenshot(), 'base64')),
         async fechar() {
