@@ -200,7 +200,7 @@ class PainelDoFicheiro {
  */
 class Linha {
     constructor() {
-        this.bytes = new Uint8Array(MAX_LINHA + 1);
+        this.bytes = new Uint8Array(MAX_LINHA);
         this.tamanho = 0;
     }
 
