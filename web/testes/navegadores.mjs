@@ -344,6 +344,17 @@ const esperarFim = (p, o_que) =>
     esperarQue(p, 'return window.jogoDaBrelvina.estado() === "terminou"', o_que);
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/* The text of the page's element of that id. */
+const textoDe = (p, id) =>
+    p.avaliar(`return document.getElementById(${JSON.stringify(id)}).textContent`);
+
+/* The level file's panel set to texto, as the player edits it. */
+const escreverNoPainel = (p, texto) =>
+    p.avaliar(`
+        const painel = document.getElementById('nivel');
+        painel.value = ${JSON.stringify(texto)};
+        painel.dispatchEvent(new Event('input'));`);
+
 async function abrirPagina(p) {
     await p.abrir(URL_DA_PAGINA);
     await esperarQue(p, 'return !!window.jogoDaBrelvina', 'game on the page');
@@ -363,7 +374,7 @@ async function verAPagina(p) {
         'return getComputedStyle(document.getElementById("terminal")).outlineStyle',
     );
     verificar(contorno === 'solid', 'the focused terminal has a visible outline', contorno);
-    const ajuda = await p.avaliar('return document.getElementById("ajuda").textContent');
+    const ajuda = await textoDe(p, 'ajuda');
     verificar(
         ['opção 9', 'Ctrl-D', 'Ctrl-C', 'Parar'].every((t) => ajuda.includes(t)),
         'the help says how a run ends',
@@ -455,14 +466,9 @@ async function sessoesDoTeclado(p) {
  */
 async function sessaoDeEscapes(p) {
     await abrirPagina(p);
-    const guardado = await p.avaliar(
-        'return document.getElementById("estado-do-ficheiro").textContent',
-    );
+    const guardado = await textoDe(p, 'estado-do-ficheiro');
     verificar(guardado.startsWith('Sem ficheiro'), 'the panel is kept between visits', guardado);
-    await p.avaliar(`
-        const painel = document.getElementById('nivel');
-        painel.value = ${JSON.stringify(NIVEL_DE_ESCAPES)};
-        painel.dispatchEvent(new Event('input'));`);
+    await escreverNoPainel(p, NIVEL_DE_ESCAPES);
     const { lido } = await responder(p, 0, ['3', '4']);
     /* the terminal shows what the game wrote a moment later: the screen is waited for */
     const linhaComEscapes = `Nivel 1: ${NIVEL_DE_ESCAPES_NO_ECRA}`;
@@ -487,7 +493,7 @@ async function sessaoDeEscapes(p) {
     await p.fotografar(join(pastaDeSaida, `${navegador}-escapes.png`));
     await p.tecla('c', true);
     await esperarFim(p, 'end of run 3, by Ctrl-C');
-    const fim = await p.avaliar('return document.getElementById("estado-do-jogo").textContent');
+    const fim = await textoDe(p, 'estado-do-jogo');
     verificar(
         fim === 'O jogo foi interrompido, com o estado de saída 130.',
         'Ctrl-C interrupts the run',
@@ -570,7 +576,7 @@ async function sessaoParada(p) {
         'the game got the lines as they were left',
         `${saida4}\n---\n${esperado4}`,
     );
-    const fim = await p.avaliar('return document.getElementById("estado-do-jogo").textContent');
+    const fim = await textoDe(p, 'estado-do-jogo');
     verificar(fim.includes('interrompido'), 'Parar interrupts the run', fim);
     verificar(await noTerminal(p), 'after Parar the focus is back in the terminal');
 }
@@ -649,13 +655,11 @@ async function sessaoDoFicheiroGrande(p) {
  * On the phone the answers are inserted as an on-screen keyboard inserts
  * them, with no key.
  */
+const NIVEL_CURTO = 'E.T.G\n..\n'; /* a game won in two moves */
 async function sessaoEstreita(p, forma) {
     await p.estreitar(forma);
     await abrirPagina(p);
-    await p.avaliar(`
-        const painel = document.getElementById('nivel');
-        painel.value = 'E.T.G\\n..\\n';
-        painel.dispatchEvent(new Event('input'));`);
+    await escreverNoPainel(p, NIVEL_CURTO);
     if (forma === 'telefone') await p.tocar('#terminal');
     else await p.clicar('#terminal');
     const respostas = ['3', '4', 'right 2', 'right 2', '9'];
@@ -663,7 +667,7 @@ async function sessaoEstreita(p, forma) {
     await responder(p, 0, respostas, digitar);
     await esperarFim(p, `end of the ${forma} run`);
     const saida = await saidaDoJogo(p);
-    const esperadoAqui = esperado(`${respostas.join('\n')}\n`, Buffer.from('E.T.G\n..\n'));
+    const esperadoAqui = esperado(`${respostas.join('\n')}\n`, Buffer.from(NIVEL_CURTO));
     verificar(
         saida === esperadoAqui,
         `${forma}: the run writes what the runner writes`,
