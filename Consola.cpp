@@ -38,6 +38,18 @@
  */
 static int erroDaChamada() { return errno != 0 ? errno : EIO; }
 
+/*
+ * How the error line reaches the object standard error names: through the
+ * descriptor itself, through a description opened for the line alone
+ * (aberto 1: it is closed after the line), or, for a socket, by a send
+ * that does not wait (enviar 1).
+ */
+struct DestinoDaLinha {
+    int fd;
+    int aberto;
+    int enviar;
+};
+
 #if defined(_WIN32)
 #include <io.h>
 
@@ -60,7 +72,7 @@ static long lerDescritor(int fd, char *bytes, std::size_t tamanho, int &erro)
     return lidos;
 }
 
-static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, int &erro)
+static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, int, int &erro)
 {
     errno = 0;
     int escritos = _write(fd, bytes, medidaWindows(tamanho));
@@ -83,13 +95,26 @@ static int esperarDescritor(int, int, int &erro)
  */
 static int aceitaJa(int) { return 1; }
 
-static int abrirSemEspera(int) { return -1; }
+static DestinoDaLinha destinoDaLinha(int fd) { return {fd, 0, 0}; }
 
 static void fecharDescritor(int fd) { _close(fd); }
 
 #else
 #include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+/*
+ * A socket's send that does not wait, where the system has one.  The
+ * WebAssembly module leaves its error line to the runner that plays it,
+ * which knows the descriptor's kind: it asks the host nothing of sockets.
+ */
+#if defined(MSG_DONTWAIT) && !defined(__wasi__)
+#define ENVIO_SEM_ESPERA 1
+#else
+#define ENVIO_SEM_ESPERA 0
+#endif
 
 static long lerDescritor(int fd, char *bytes, std::size_t tamanho, int &erro)
 {
@@ -100,10 +125,19 @@ static long lerDescritor(int fd, char *bytes, std::size_t tamanho, int &erro)
     return (long)lidos;
 }
 
-static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, int &erro)
+/*
+ * A write, or for a socket with enviar 1 a send that does not wait: a
+ * socket cannot be opened anew without waits of its own, as a pipe can.
+ */
+static long escreverDescritor(int fd, const char *bytes, std::size_t tamanho, int enviar, int &erro)
 {
     errno = 0;
+#if ENVIO_SEM_ESPERA
+    ssize_t escritos = enviar ? send(fd, bytes, tamanho, MSG_DONTWAIT) : write(fd, bytes, tamanho);
+#else
+    (void)enviar;
     ssize_t escritos = write(fd, bytes, tamanho);
+#endif
     if (escritos < 0)
         erro = erroDaChamada();
     return (long)escritos;
@@ -174,26 +208,71 @@ static int aceitaJa(int fd)
 
 #if defined(__linux__)
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+/*
+ * Terminals that stand for another one, chosen when they are opened:
+ * /dev/tty (the opener's controlling terminal), /dev/console and /dev/tty0
+ * (the current console), and /dev/ptmx, which a pty master also shows as
+ * its device, and whose open makes a new pair.  Opened anew, they may name
+ * another terminal than standard error's, or a new one nobody reads.
+ */
+static int ehMultiplexador(dev_t dispositivo)
+{
+    const unsigned int maior = major(dispositivo), menor = minor(dispositivo);
+    return (maior == 5 && menor <= 2) || (maior == 4 && menor == 0);
+}
+
+/*
+ * 1 when opening the descriptor anew through /proc gives the same object
+ * with the same right to write: a pipe or FIFO, or a terminal that stands
+ * for itself alone, on a descriptor open for writing.  Any other device is
+ * never opened anew, since an open may do something of its own there (a
+ * tape rewinds); a file never makes a write wait.
+ */
+static int reabreIgual(int fd, const struct stat &estado)
+{
+    const int modo = fcntl(fd, F_GETFL);
+    if (modo < 0 || (modo & O_ACCMODE) == O_RDONLY)
+        return 0;
+    if (S_ISFIFO(estado.st_mode))
+        return 1;
+    return S_ISCHR(estado.st_mode) && !ehMultiplexador(estado.st_rdev) && isatty(fd);
+}
 
 /*
  * Linux lets a pipe or a terminal be opened anew through /proc, as a
  * description of its own, with flags of its own: non-blocking there, while
  * the descriptor the game was given keeps its flags, which it shares with
- * whoever else holds it.  -1 for anything else (a file never makes a write
- * wait; a socket cannot be opened so).
+ * whoever else holds it.  Elsewhere the descriptor itself, as it is.
  */
-static int abrirSemEspera(int fd)
+static DestinoDaLinha destinoDaLinha(int fd)
 {
     struct stat estado;
-    if (fstat(fd, &estado) != 0 || !(S_ISFIFO(estado.st_mode) || S_ISCHR(estado.st_mode)))
-        return -1;
+    if (fstat(fd, &estado) != 0)
+        return {fd, 0, 0};
+    if (S_ISSOCK(estado.st_mode))
+        return {fd, 0, 1};
+    if (!reabreIgual(fd, estado))
+        return {fd, 0, 0};
     char caminho[32];
     std::snprintf(caminho, sizeof caminho, "/proc/self/fd/%d", fd);
-    return open(caminho, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int proprio = open(caminho, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (proprio < 0)
+        return {fd, 0, 0};
+    return {proprio, 1, 0};
 }
 #else
-static int abrirSemEspera(int) { return -1; }
+/* No other system opens a descriptor anew as itself: the descriptor it is. */
+static DestinoDaLinha destinoDaLinha(int fd)
+{
+#if ENVIO_SEM_ESPERA
+    struct stat estado;
+    if (fstat(fd, &estado) == 0 && S_ISSOCK(estado.st_mode))
+        return {fd, 0, 1};
+#endif
+    return {fd, 0, 0};
+}
 #endif
 
 static void fecharDescritor(int fd) { close(fd); }
@@ -223,15 +302,17 @@ static long lerDaPlataforma(int fd, char *bytes, std::size_t tamanho, int &erro)
 
 /*
  * Writes every byte, through short writes and interruptions, and, when
- * comEspera is 1, through a descriptor that would block.  Returns 0, or
- * the error number of the write that failed for good (EIO for a write that
- * took nothing, EAGAIN for one that would block and may not wait).
+ * comEspera is 1, through a descriptor that would block; enviar 1 sends to
+ * a socket without waiting.  Returns 0, or the error number of the write
+ * that failed for good (EIO for a write that took nothing, EAGAIN for one
+ * that would block and may not wait).
  */
-static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho, int comEspera)
+static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho, int comEspera,
+                                int enviar)
 {
     while (tamanho > 0) {
         int erro = 0;
-        long escritos = escreverDescritor(fd, bytes, tamanho, erro);
+        long escritos = escreverDescritor(fd, bytes, tamanho, enviar, erro);
         if (escritos > 0) {
             bytes += escritos;
             tamanho -= (std::size_t)escritos;
@@ -252,18 +333,17 @@ static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho, 
  * Writes bytes only if the descriptor takes them now: 0, or the error of a
  * look that found it unable to (EAGAIN) or of the write.  A look alone
  * leaves a window: another writer may fill the pipe, or the terminal be
- * stopped, between it and the write.  Where a non-blocking description of
- * the same pipe or terminal can be had, the write goes through it and
- * cannot wait either; elsewhere the window stays.
+ * stopped, between it and the write.  The write goes where destinoDaLinha
+ * says, which closes that window where it can.
  */
 static int escreverSemEsperar(int fd, const char *bytes, std::size_t tamanho)
 {
     if (!aceitaJa(fd))
         return EAGAIN;
-    int semEspera = abrirSemEspera(fd);
-    int erro = escreverNaPlataforma(semEspera >= 0 ? semEspera : fd, bytes, tamanho, 0);
-    if (semEspera >= 0)
-        fecharDescritor(semEspera);
+    const DestinoDaLinha destino = destinoDaLinha(fd);
+    int erro = escreverNaPlataforma(destino.fd, bytes, tamanho, 0, destino.enviar);
+    if (destino.aberto)
+        fecharDescritor(destino.fd);
     return erro;
 }
 
@@ -325,7 +405,7 @@ static void escreverTudo(const char *bytes, std::size_t tamanho)
 {
     if (consola.erroEscrita != 0)
         return;
-    consola.erroEscrita = escreverNaPlataforma(consola.saida, bytes, tamanho, 1);
+    consola.erroEscrita = escreverNaPlataforma(consola.saida, bytes, tamanho, 1, 0);
     if (consola.erroEscrita != 0)
         pararEntrada();
 }

@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,6 +92,7 @@ struct Arranque {
     int ignorarSigpipe = 0;            /* as a shell's trap "" PIPE leaves it */
     std::vector<int> ignorados;        /* signals ignored, as a background job's */
     int limiteDeFicheiros = 0;         /* as ulimit -n sets it, when not 0 */
+    int terminal = -1; /* when not -1, the controlling terminal of a session of its own */
 };
 
 /*
@@ -159,6 +161,8 @@ inline pid_t arrancar(const Arranque &arranque)
     for (int fd : altos)
         if (fd >= 0)
             close(fd);
+    if (arranque.terminal >= 0 && (setsid() < 0 || ioctl(arranque.terminal, TIOCSCTTY, 0) != 0))
+        _exit(126);
     std::signal(SIGPIPE, arranque.ignorarSigpipe ? SIG_IGN : SIG_DFL);
     for (int sinal : arranque.ignorados)
         std::signal(sinal, SIG_IGN);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/select.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +27,7 @@ using FnAbrir = FILE *(*)(const char *, const char *);
 using FnLinha = char *(*)(char *, int, FILE *);
 using FnFechar = int (*)(FILE *);
 using FnAbrirDescritor = int (*)(const char *, int, ...);
+using FnEnviar = ssize_t (*)(int, const void *, size_t, int);
 
 /* The C library's own calls, found once. */
 struct Reais {
@@ -38,6 +40,7 @@ struct Reais {
     FnFechar fechar;
     FnFechar erroDoFicheiro;
     FnAbrirDescritor abrirDescritor;
+    FnEnviar enviar;
 };
 
 template <typename Fn> Fn real(const char *nome)
@@ -51,6 +54,7 @@ Reais &reais()
         real<FnLer>("read"),      real<FnEscrever>("write"), real<FnSelect>("select"),
         real<FnPoll>("poll"),     real<FnAbrir>("fopen"),    real<FnLinha>("fgets"),
         real<FnFechar>("fclose"), real<FnFechar>("ferror"),  real<FnAbrirDescritor>("open"),
+        real<FnEnviar>("send"),
     };
     return r;
 }
@@ -465,6 +469,19 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t tamanho)
     return real(tamanho);
 }
 
+/*
+ * The line on a socket as standard error, sent without a wait: the same
+ * steps as its writes.
+ */
+extern "C" ssize_t send(int fd, const void *bytes, size_t tamanho, int opcoes)
+{
+    auto real = [&](std::size_t n) { return reais().enviar(fd, bytes, n, opcoes); };
+    if (!estado.armado || fd != estado.erros)
+        return real(tamanho);
+    verificarErros();
+    return chamar("error", fd, tamanho, estado.linhasDeErro, nullptr, notarLinhaDeErro, real);
+}
+
 extern "C" int select(int nfds, fd_set *leitura, fd_set *escrita, fd_set *excecao, timeval *limite)
 {
     auto real = [&]() { return reais().select(nfds, leitura, escrita, excecao, limite); };
@@ -501,8 +518,10 @@ extern "C" int open(const char *caminho, int modo, ...)
     if (estado.armado && fd >= 0 && estado.erros >= 0) {
         char proprio[32];
         std::snprintf(proprio, sizeof proprio, "/proc/self/fd/%d", estado.erros);
-        if (std::strcmp(caminho, proprio) == 0)
+        if (std::strcmp(caminho, proprio) == 0) {
             estado.outrosErros = fd;
+            registar("reopen", estado.erros, 0, fd, 0);
+        }
     }
     return fd;
 }

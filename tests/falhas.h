@@ -3,7 +3,8 @@
  * Faults made to order for the console's reads, writes and waits (Linux).
  *
  * falhas.cpp defines read, write and select in front of the C library's
- * (and open, to know the error descriptor opened anew for its line):
+ * (and open, to know the error descriptor opened anew for its line, and
+ * send, which writes the line to a socket):
  * preloaded into the game (LD_PRELOAD), or linked into the fuzz target.  It
  * watches three descriptors, the console's input, output and errors; each
  * call on them takes the next step of the schedule for its kind (reads,
@@ -66,9 +67,11 @@
  *   BRELVINA_FALHAS_ERROS, BRELVINA_FALHAS_FICHEIRO
  *                            the five schedules
  *   BRELVINA_FALHAS_REGISTO  a file that gets one line per watched call,
- *                            "read|write|wait|check|error|fopen|fgets|fclose
- *                            FD COUNT RESULT ERRNO" (check and error are the
- *                            calls on the error descriptor),
+ *                            "read|write|wait|check|error|reopen|fopen|fgets|
+ *                            fclose FD COUNT RESULT ERRNO" (check, error and
+ *                            reopen are the calls on the error descriptor:
+ *                            reopen its open anew through /proc, whose
+ *                            RESULT is the new descriptor),
  *                            with the errno of a real call that failed, and
  *                            a line "violacao: ..." for a broken promise
  *

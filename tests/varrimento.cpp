@@ -35,6 +35,8 @@
 #include <pty.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -561,6 +563,194 @@ TEST(Falhas, ErroQueNaoPodeEsperar)
                 << "only the filler: the line was dropped";
             close(leitura);
         }
+}
+
+/* ---- Where the error line goes ------------------------------------------ */
+
+/* What standard error is, for the run below. */
+enum ObjetoDoErro {
+    TUBO,                /* a pipe */
+    TERMINAL,            /* a pty's terminal side */
+    MESTRE,              /* a pty's master side: a write reaches its terminal */
+    TTY_DE_OUTRO,        /* /dev/tty opened on one terminal; the game's own is another */
+    TERMINAL_SO_LEITURA, /* a terminal opened read-only */
+    TUBO_SO_LEITURA,     /* a pipe's reading end */
+    SOCKET_CHEIO,        /* a blocking Unix socket that nobody reads, full */
+    DISPOSITIVO_CHEIO,   /* /dev/full */
+    DISPOSITIVO_NULO,    /* /dev/null */
+};
+
+/* A terminal pair that passes bytes as they are, both ends closed on exec. */
+void terminalCru(int &mestre, int &terminal)
+{
+    mestre = terminal = -1;
+    if (openpty(&mestre, &terminal, nullptr, nullptr, nullptr) != 0)
+        return;
+    termios modo{};
+    tcgetattr(terminal, &modo);
+    cfmakeraw(&modo);
+    tcsetattr(terminal, TCSANOW, &modo);
+    fcntl(mestre, F_SETFD, FD_CLOEXEC);
+    fcntl(terminal, F_SETFD, FD_CLOEXEC);
+}
+
+/* Standard error for the run, where the line should arrive, and the rest. */
+struct ErroDaCorrida {
+    int jogo = -1;              /* the game's standard error */
+    int leitor = -1;            /* where the line arrives, if anywhere */
+    int outroLeitor = -1;       /* the game's own terminal, for TTY_DE_OUTRO */
+    int terminalDoJogo = -1;    /* its controlling terminal, for TTY_DE_OUTRO */
+    int terminalDoTty = -1;     /* the terminal /dev/tty is opened on */
+    std::size_t enchimento = 0; /* bytes put there before the run */
+    std::vector<int> fechar;
+};
+
+ErroDaCorrida prepararErro(ObjetoDoErro objeto)
+{
+    ErroDaCorrida e;
+    int par[2] = {-1, -1};
+    switch (objeto) {
+    case TUBO:
+    case TUBO_SO_LEITURA:
+        if (pipe2(par, O_CLOEXEC) != 0)
+            break;
+        e.jogo = objeto == TUBO ? par[1] : par[0];
+        e.leitor = par[0];
+        e.fechar = {par[0], par[1]};
+        break;
+    case TERMINAL:
+    case MESTRE:
+    case TERMINAL_SO_LEITURA:
+        terminalCru(par[0], par[1]);
+        e.leitor = objeto == MESTRE ? par[1] : par[0];
+        e.jogo = objeto == MESTRE ? par[0] : par[1];
+        e.fechar = {par[0], par[1]};
+        if (objeto == TERMINAL_SO_LEITURA) {
+            e.jogo = open(ptsname(par[0]), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+            e.fechar.push_back(e.jogo);
+        }
+        break;
+    case TTY_DE_OUTRO:
+        terminalCru(e.leitor, e.terminalDoTty);
+        terminalCru(e.outroLeitor, e.terminalDoJogo);
+        e.fechar = {e.leitor, e.terminalDoTty, e.outroLeitor, e.terminalDoJogo};
+        break;
+    case SOCKET_CHEIO:
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0)
+            break;
+        e.jogo = par[0];
+        e.leitor = par[1];
+        e.enchimento = encher(par[0]);
+        e.fechar = {par[0], par[1]};
+        break;
+    case DISPOSITIVO_CHEIO:
+    case DISPOSITIVO_NULO:
+        e.jogo =
+            open(objeto == DISPOSITIVO_CHEIO ? "/dev/full" : "/dev/null", O_WRONLY | O_CLOEXEC);
+        e.fechar = {e.jogo};
+        break;
+    }
+    return e;
+}
+
+/*
+ * The run with /dev/tty as standard error: a process of a session of its
+ * own, whose controlling terminal is the first terminal, opens /dev/tty
+ * there; the game it starts is in another session, whose controlling
+ * terminal is the second.  Returns the game's exit status.
+ */
+int correrComTtyDeOutro(Corrida c, const ErroDaCorrida &e)
+{
+    pid_t intermedio = fork();
+    if (intermedio == 0) {
+        if (setsid() < 0 || ioctl(e.terminalDoTty, TIOCSCTTY, 0) != 0)
+            _exit(125);
+        c.erros = open("/dev/tty", O_WRONLY | O_CLOEXEC);
+        if (c.erros < 0)
+            _exit(125);
+        c.arranque.terminal = e.terminalDoJogo;
+        const int estado = testes::correr(c).estado;
+        _exit(estado < 0 ? 124 : estado);
+    }
+    int estado = 0;
+    if (intermedio < 0 || waitpid(intermedio, &estado, 0) != intermedio || !WIFEXITED(estado))
+        return -1;
+    return WEXITSTATUS(estado);
+}
+
+/*
+ * The error line reaches the object standard error names, through a
+ * description that may write to it, or nobody; it never waits.  A pipe and
+ * a terminal are opened anew, non-blocking, through /proc: the same object
+ * with the same rights.  A pty master is not (that open would make a new
+ * pair), nor /dev/tty (it would open the game's own terminal, not the one
+ * standard error was opened on), nor a terminal or pipe open only for
+ * reading (the line would get a right fd 2 never had): the line goes
+ * through fd 2 itself, and is refused by a read-only one.  A socket gets a
+ * send that does not wait: filled between the look and the line (the look
+ * answered "ready"), it loses the line at once.  Other devices are written
+ * as they are, never opened anew.
+ */
+TEST(Falhas, LinhaDeErroChegaAoQueOErroNomeia)
+{
+    const std::string linha = T_ERRO_ESCREVER + razao(ENOSPC) + "\n";
+    const struct {
+        const char *nome;
+        ObjetoDoErro objeto;
+        const char *olhar;     /* the look's step: "" the real one, "1" ready */
+        int chega;             /* 1: the line arrives */
+        int reaberto;          /* 1: opened anew for the line */
+        const char *foraDoWeb; /* why the web build cannot meet it, or null */
+    } casos[] = {
+        {"pipe", TUBO, "", 1, 1, nullptr},
+        {"terminal", TERMINAL, "", 1, 1, nullptr},
+        {"pty master", MESTRE, "", 1, 0, nullptr},
+        {"/dev/tty of another terminal", TTY_DE_OUTRO, "", 1, 0, nullptr},
+        {"read-only terminal", TERMINAL_SO_LEITURA, "", 0, 0, nullptr},
+        {"read-only pipe", TUBO_SO_LEITURA, "1", 0, 0, nullptr},
+        {"full socket", SOCKET_CHEIO, "1", 0, 0,
+         "Node has no send that does not wait: a full socket holds the runner's line"},
+        {"/dev/full", DISPOSITIVO_CHEIO, "", 0, 0, nullptr},
+        {"/dev/null", DISPOSITIVO_NULO, "", 0, 0, nullptr},
+    };
+    for (const auto &caso : casos) {
+        if (web() && caso.foraDoWeb != nullptr)
+            continue;
+        SCOPED_TRACE(caso.nome);
+        ErroDaCorrida e = prepararErro(caso.objeto);
+        ASSERT_TRUE(e.jogo >= 0 || caso.objeto == TTY_DE_OUTRO);
+        Corrida c;
+        c.entrada = "5 9\n";
+        c.para = CHEIA;
+        c.erros = e.jogo;
+        c.limite = 10;
+        c.arranque.preload = {BRELVINA_FALHAS};
+        c.arranque.ambiente = {std::string("BRELVINA_FALHAS_ERROS=") + caso.olhar};
+        Resultado r{};
+        if (caso.objeto == TTY_DE_OUTRO) {
+            r.estado = correrComTtyDeOutro(c, e);
+        } else {
+            c.arranque.ambiente.push_back("BRELVINA_FALHAS_REGISTO=registo");
+            r = testes::correr(c);
+        }
+        EXPECT_EQ(r.estado, 1) << "-1: the run waited until its limit";
+        EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+        if (!web() && caso.objeto != TTY_DE_OUTRO) {
+            /* the runner's fault layer does not see the runner's own opens */
+            EXPECT_EQ(r.registo.find("reopen") != std::string::npos, caso.reaberto == 1)
+                << r.registo;
+        }
+        if (e.leitor >= 0) {
+            EXPECT_EQ(lerTudoSemEsperar(e.leitor),
+                      repetir("x", e.enchimento) + (caso.chega ? linha : ""));
+        }
+        if (e.outroLeitor >= 0) {
+            EXPECT_EQ(lerTudoSemEsperar(e.outroLeitor), "") << "the game's own terminal";
+        }
+        for (int fd : e.fechar)
+            if (fd >= 0)
+                close(fd);
+    }
 }
 
 /*

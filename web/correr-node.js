@@ -34,6 +34,7 @@ import {
 } from 'node:fs';
 import { constants as doSistemaOperativo } from 'node:os';
 import { dirname, join } from 'node:path';
+import { isatty } from 'node:tty';
 import { armarFalhas } from './falhas.js';
 import {
     correrModulo,
@@ -124,25 +125,47 @@ function esperar() {
 
 /*
  * The error line must never wait, and Node cannot ask a descriptor whether
- * it can take bytes now.  So the line goes through a non-blocking
- * description of its own of the same pipe, terminal or device, opened anew
- * through /proc (its flags are its own; those of the descriptor the game
- * was given stay as they were): a line it cannot take at once is answered
- * AGAIN, and lost, as natively.  A file never makes a write wait, and a
- * socket cannot be opened so: those are written as they are.
+ * it can take bytes now.  So, as natively, a pipe or a terminal gets the
+ * line through a non-blocking description of its own, opened anew through
+ * /proc (its flags are its own; those of the descriptor the game was given
+ * stay as they were): a line it cannot take at once is answered AGAIN, and
+ * lost.  Only where that open gives the same object with the same right to
+ * write: not for a descriptor open only for reading, nor for a terminal
+ * that stands for another (/dev/tty, the console, /dev/ptmx, which a pty
+ * master shows as its device).  Any other device, a file and a socket are
+ * written as they are; Node has no send that does not wait.
  */
 function semEspera(fd) {
     try {
         const estado = fstatSync(fd);
-        if (estado.isFIFO() || estado.isCharacterDevice())
-            return openSync(
-                `/proc/self/fd/${fd}`,
-                constants.O_WRONLY | constants.O_NONBLOCK | constants.O_NOCTTY,
-            );
+        if (estado.isFIFO() || (estado.isCharacterDevice() && reabreIgual(fd, estado.rdev)))
+            if (podeEscrever(fd))
+                return openSync(
+                    `/proc/self/fd/${fd}`,
+                    constants.O_WRONLY | constants.O_NONBLOCK | constants.O_NOCTTY,
+                );
     } catch {
         /* no /proc, or a pipe whose reader is gone: the descriptor itself */
     }
     return fd;
+}
+
+/* Linux's device numbers: the major and minor parts of st_rdev. */
+const maior = (rdev) => Number((BigInt(rdev) >> 8n) & 0xfffn);
+const menor = (rdev) => Number((BigInt(rdev) & 0xffn) | ((BigInt(rdev) >> 12n) & ~0xffn));
+
+/* A terminal that stands for itself alone, as the native console's rule. */
+function reabreIgual(fd, rdev) {
+    const multiplexador =
+        (maior(rdev) === 5 && menor(rdev) <= 2) || (maior(rdev) === 4 && menor(rdev) === 0);
+    return !multiplexador && isatty(fd);
+}
+
+/* Whether the descriptor's own access mode allows writing, as /proc tells. */
+function podeEscrever(fd) {
+    const info = readFileSync(`/proc/self/fdinfo/${fd}`, 'latin1');
+    const bandeiras = /^flags:\s*([0-7]+)/m.exec(info);
+    return bandeiras !== null && (Number.parseInt(bandeiras[1], 8) & 3) !== constants.O_RDONLY;
 }
 
 /* ---- The host ---------------------------------------------------------------- */
