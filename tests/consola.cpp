@@ -114,6 +114,40 @@ TEST_F(NaConsola, NovaLigacaoEsqueceOQueFicouDaOutra)
     close(cheio);
 }
 
+/* The lowest descriptor free now, the one the next open would get. */
+int proximoLivre()
+{
+    const int fd = dup(0);
+    close(fd);
+    return fd;
+}
+
+TEST_F(NaConsola, LinhaDeErroNaoDeixaDescritorAberto)
+{
+    /* the error line goes to a pipe through a description opened for the
+     * line alone, which is closed after it: a console tied again and again,
+     * each run ending in a line, holds no more descriptors than before */
+    int cheio = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    int tubo[2];
+    ASSERT_GE(cheio, 0);
+    ASSERT_EQ(pipe2(tubo, O_CLOEXEC), 0);
+    const int livre = proximoLivre();
+    for (int i = 0; i < 3; i++) {
+        ligarConsola(entrada.fd(), cheio, tubo[1]);
+        escrever("pergunta? ");
+        EXPECT_EQ(fecharConsola(), 1);
+    }
+    EXPECT_EQ(proximoLivre(), livre);
+    fcntl(tubo[0], F_SETFL, O_NONBLOCK);
+    std::string linhas(1024, '\0');
+    const ssize_t lidos = read(tubo[0], &linhas[0], linhas.size());
+    linhas.resize(lidos > 0 ? (std::size_t)lidos : 0);
+    EXPECT_EQ(linhas, repetir(T_ERRO_ESCREVER + std::string(std::strerror(ENOSPC)) + "\n", 3));
+    close(cheio);
+    close(tubo[0]);
+    close(tubo[1]);
+}
+
 TEST_F(NaConsola, NovaLigacaoEsqueceOFim)
 {
     /* a console tied afresh reads its new input, though the last had ended */
@@ -193,7 +227,8 @@ TEST_F(NaConsola, DescritorAlemDoQueSelectSeguraNaoEEsperado)
 {
     /* an input at or above FD_SETSIZE that asks to wait cannot be waited on
      * with select: the read fails with EBADF, and the word written later is
-     * never taken; the last descriptor select holds is waited on */
+     * never taken; the last descriptor select holds is waited on, with no
+     * bit of the set beyond it asked about */
     rlimit antes{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &antes), 0);
     if (antes.rlim_max <= (rlim_t)FD_SETSIZE + 10)
@@ -218,10 +253,15 @@ TEST_F(NaConsola, DescritorAlemDoQueSelectSeguraNaoEEsperado)
         ASSERT_EQ(tubo.leitura, caso.fd);
         std::thread escritor = escreverDepois(tubo, "tarde ");
         ligarConsola(tubo.leitura, saida.fd(), erros.fd());
+        ASSERT_EQ(falhasArmar(tubo.leitura, saida.fd(), erros.fd(),
+                              {nullptr, nullptr, nullptr, nullptr, nullptr}),
+                  1);
         EXPECT_EQ(proximaPalavra(), caso.palavra);
+        falhasDesarmar();
         escritor.join();
         EXPECT_EQ(fecharConsola(), caso.estado);
         EXPECT_EQ(erros.conteudo(), caso.erro);
+        EXPECT_EQ(falhasViolacao(), nullptr) << "a select asked past its set";
     }
     setrlimit(RLIMIT_NOFILE, &antes);
 }

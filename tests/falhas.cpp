@@ -485,6 +485,8 @@ extern "C" ssize_t send(int fd, const void *bytes, size_t tamanho, int opcoes)
 extern "C" int select(int nfds, fd_set *leitura, fd_set *escrita, fd_set *excecao, timeval *limite)
 {
     auto real = [&]() { return reais().select(nfds, leitura, escrita, excecao, limite); };
+    if (estado.armado && nfds > FD_SETSIZE)
+        violar("select sobre mais descritores do que um conjunto tem");
     auto pedido = [&](int fd, fd_set *conjunto) {
         return estado.armado && fd >= 0 && fd < nfds && conjunto != nullptr &&
                FD_ISSET(fd, conjunto);

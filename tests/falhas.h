@@ -57,7 +57,9 @@
  *     descriptor before the next call of its kind: anything else spins;
  *   - the level file is not opened again before it is closed, nor once a
  *     write has failed;
- *   - poll is never called: on macOS it answers POLLNVAL for a terminal.
+ *   - poll is never called: on macOS it answers POLLNVAL for a terminal;
+ *   - select is never asked of more descriptors than a set holds
+ *     (FD_SETSIZE): the kernel would read bits past the caller's set.
  * The first broken promise is kept, and logged.
  *
  * Preloaded, the environment gives the schedules and a log, with standard

@@ -485,6 +485,7 @@ struct ErroQueNaoAceita {
     const char *nome;
     int naoBloqueante; /* a pipe opened non-blocking */
     int terminal;      /* a terminal whose output is stopped, not a pipe */
+    int semEntrada;    /* standard input closed: the line's own description is fd 0 */
 };
 
 /* A pipe filled to the brim, which nobody reads; the filler's size. */
@@ -517,14 +518,17 @@ std::string lerTudoSemEsperar(int fd)
  * status 1, nothing reaches standard error, and the library sees no wait.
  * So too when the look before the line finds room that is gone by the write
  * (another writer filled the pipe in between: here the look is answered
- * "ready" at once): the write does not wait either.
+ * "ready" at once): the write does not wait either, also when standard
+ * input is closed and the description opened for the line takes its
+ * number, 0.
  */
 TEST(Falhas, ErroQueNaoPodeEsperar)
 {
     const ErroQueNaoAceita casos[] = {
-        {"non-blocking pipe", 1, 0},
-        {"blocking pipe", 0, 0},
-        {"stopped terminal", 0, 1},
+        {"non-blocking pipe", 1, 0, 0},
+        {"blocking pipe", 0, 0, 0},
+        {"blocking pipe, standard input closed", 0, 0, 1},
+        {"stopped terminal", 0, 1, 0},
     };
     for (const char *olhar : {"", "1"})
         for (const ErroQueNaoAceita &caso : casos) {
@@ -546,6 +550,7 @@ TEST(Falhas, ErroQueNaoPodeEsperar)
             }
             Corrida c;
             c.entrada = "5 9\n";
+            c.de = caso.semEntrada ? ENTRADA_FECHADA : DO_FICHEIRO;
             c.para = CHEIA;
             c.erros = escrita;
             c.limite = 10;
