@@ -3,7 +3,8 @@
 # A plain configure and build on a system other than Linux, stood in for
 # here by CMAKE_SYSTEM_NAME with the host's compiler: on FreeBSD and on
 # Darwin (macOS) the configure leaves the tests out, saying so in one line,
-# warns of nothing, and the game builds and plays.  GoogleTest is installed
+# warns of nothing, and the game builds and plays.  Darwin's link takes
+# none of ld64's flags here (darwin_com_ld_gnu.cmake).  GoogleTest is installed
 # where CI runs this, as it often is with Homebrew or pkg.
 #
 #   outros_sistemas.sh SOURCES COMPILER
@@ -13,8 +14,11 @@ pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
 
 for sistema in FreeBSD Darwin; do
+    regras=()
+    [ "$sistema" = Darwin ] &&
+        regras=(-DCMAKE_USER_MAKE_RULES_OVERRIDE="$(dirname "$0")/darwin_com_ld_gnu.cmake")
     cmake -S "$fontes" -B "$pasta/$sistema" -DCMAKE_SYSTEM_NAME="$sistema" \
-        -DCMAKE_CXX_COMPILER="$compilador" >"$pasta/$sistema.txt" 2>&1 ||
+        -DCMAKE_CXX_COMPILER="$compilador" "${regras[@]}" >"$pasta/$sistema.txt" 2>&1 ||
         { echo "the configure for $sistema failed:"; cat "$pasta/$sistema.txt"; exit 1; }
     [ "$(grep -c -F "The tests need Linux" "$pasta/$sistema.txt")" = 1 ] ||
         { echo "no one line on $sistema that the tests are left out:"; cat "$pasta/$sistema.txt"; exit 1; }
