@@ -10,7 +10,8 @@
 # Every tool it needs that the machine lacks stops the configure, named
 # with its Debian package.  The page's npm packages are those pinned in
 # web/package-lock.json, installed with npm ci into this build folder, with
-# npm's cache beside them.
+# npm's cache beside them; npm 12's compile cache, which it would keep in
+# TMPDIR, is off.
 
 set(faltam "")
 foreach(par "/usr/lib/wasm32-wasi/libc.a;wasi-libc" "/usr/lib/wasm32-wasi/libc++.a;libc++-dev-wasm32"
@@ -60,7 +61,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/package.json
           ${PROJECT_SOURCE_DIR}/web/package-lock.json ${npm}
   COMMAND ${CMAKE_COMMAND} -E env npm_config_cache=${npm}/cache npm_config_update_notifier=false
-          ${BRELVINA_NPM} ci --no-audit --no-fund --loglevel=error
+          NODE_DISABLE_COMPILE_CACHE=1 ${BRELVINA_NPM} ci --no-audit --no-fund --loglevel=error
   WORKING_DIRECTORY ${npm}
   DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json ${PROJECT_SOURCE_DIR}/web/package-lock.json
   COMMENT "npm ci: the page's packages")
