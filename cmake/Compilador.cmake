@@ -21,6 +21,21 @@ if(DEFINED CMAKE_CXX_COMPILER AND NOT IS_ABSOLUTE "${CMAKE_CXX_COMPILER}")
   endforeach()
 endif()
 
+# MinGW-w64, which the Windows build needs: named by the toolchain file
+# (cmake/mingw-w64.cmake) and by the windows preset's build beside this one.
+# With that toolchain it is looked for here, before project() reads the
+# file: an error from inside a toolchain file is followed by CMake's own,
+# about a build tool that is there.
+set(brelvina_mingw_nomes x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+string(CONCAT brelvina_mingw_frase "The Windows build needs MinGW-w64 (Debian package "
+              "g++-mingw-w64-x86-64-posix), which is not installed")
+if(CMAKE_TOOLCHAIN_FILE MATCHES "mingw-w64\\.cmake$")
+  find_program(brelvina_mingw NAMES ${brelvina_mingw_nomes} NO_CACHE)
+  if(NOT brelvina_mingw)
+    message(FATAL_ERROR "${brelvina_mingw_frase}")
+  endif()
+endif()
+
 # libc++ on Debian: its headers and its ABI library.
 if("${CMAKE_CXX_FLAGS}" MATCHES "-stdlib=libc\\+\\+" AND EXISTS /etc/debian_version)
   file(GLOB brelvina_libcxxabi /usr/lib/*/libc++abi.so /usr/lib/llvm-*/lib/libc++abi.so)

@@ -42,6 +42,7 @@ endif()
 
 # Each tool, with the Debian package that brings it.
 set(faltam "")
+set(pacotes "")
 foreach(par "GZIP;gzip;gzip" "FILE_CMD;file;file" "DPKG_SHLIBDEPS;dpkg-shlibdeps;dpkg-dev")
   list(GET par 0 variavel)
   list(GET par 1 programa)
@@ -49,11 +50,13 @@ foreach(par "GZIP;gzip;gzip" "FILE_CMD;file;file" "DPKG_SHLIBDEPS;dpkg-shlibdeps
   find_program(${variavel} ${programa})
   if(NOT ${variavel})
     list(APPEND faltam "${programa} (Debian package ${pacote})")
+    list(APPEND pacotes ${pacote})
   endif()
 endforeach()
 if(faltam)
   list(JOIN faltam ", " faltam)
-  message(FATAL_ERROR "Packaging needs ${faltam}, not found")
+  brelvina_falta("Packaging needs ${faltam}, not found" ${pacotes})
+  return()
 endif()
 
 # The Debian package lays the game out as Debian does, whatever this build's

@@ -7,24 +7,27 @@
 #   brelvina.html   one page that plays offline, opened from the disk
 #   brelvina-wasi   the module under Node, on standard input and output
 #
-# Every tool it needs that the machine lacks stops the configure, named
-# with its Debian package.  The page's npm packages are those pinned in
+# Every tool it needs that the machine lacks is named with its Debian
+# package when the configure stops (cmake/Faltas.cmake).  The page's npm packages are those pinned in
 # web/package-lock.json, installed with npm ci into this build folder, with
 # npm's cache beside them; npm 12's compile cache, which it would keep in
 # TMPDIR, is off.
 
 set(faltam "")
+set(pacotes "")
 foreach(par "/usr/lib/wasm32-wasi/libc.a;wasi-libc" "/usr/lib/wasm32-wasi/libc++.a;libc++-dev-wasm32"
             "/usr/include/wasm32-wasi/c++/v1/__config;libc++-dev-wasm32")
   list(GET par 0 ficheiro)
   list(GET par 1 pacote)
   if(NOT EXISTS ${ficheiro})
     list(APPEND faltam "${ficheiro} (Debian package ${pacote})")
+    list(APPEND pacotes ${pacote})
   endif()
 endforeach()
 file(GLOB brelvina_builtins /usr/lib/llvm-*/lib/clang/*/lib/wasi/libclang_rt.builtins-wasm32.a)
 if(NOT brelvina_builtins)
   list(APPEND faltam "libclang_rt.builtins-wasm32.a (Debian package libclang-rt-dev-wasm32)")
+  list(APPEND pacotes libclang-rt-dev-wasm32)
 endif()
 foreach(par "CLANGXX;clang++;clang" "WASM_LD;wasm-ld;lld" "LLVM_AR;llvm-ar;llvm"
             "LLVM_RANLIB;llvm-ranlib;llvm" "WASM_OPT;wasm-opt;binaryen"
@@ -35,11 +38,13 @@ foreach(par "CLANGXX;clang++;clang" "WASM_LD;wasm-ld;lld" "LLVM_AR;llvm-ar;llvm"
   find_program(BRELVINA_${variavel} ${programa})
   if(NOT BRELVINA_${variavel})
     list(APPEND faltam "${programa} (Debian package ${pacote})")
+    list(APPEND pacotes ${pacote})
   endif()
 endforeach()
 if(faltam)
   list(JOIN faltam ", " faltam)
-  message(FATAL_ERROR "The web build needs ${faltam}, not found")
+  brelvina_falta("The web build needs ${faltam}, not found" ${pacotes})
+  return()
 endif()
 
 ExternalProject_Add(brelvina_wasm

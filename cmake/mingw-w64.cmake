@@ -10,12 +10,10 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+# The compiler's names, and the message when it is missing, are the
+# project's (cmake/Compilador.cmake, which looks before this file is read).
 set(prefixo x86_64-w64-mingw32)
-find_program(CMAKE_CXX_COMPILER NAMES ${prefixo}-g++-posix ${prefixo}-g++)
-if(NOT CMAKE_CXX_COMPILER)
-  message(FATAL_ERROR "The Windows build needs MinGW-w64 (Debian package "
-                      "g++-mingw-w64-x86-64-posix), which is not installed")
-endif()
+find_program(CMAKE_CXX_COMPILER NAMES ${brelvina_mingw_nomes})
 set(CMAKE_FIND_ROOT_PATH /usr/${prefixo})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
