@@ -28,9 +28,11 @@ done
 texto=$(MANWIDTH=80 man -l "$pagina" 2>/dev/null | col -b)
 partidas=$(grep -n -E $'[[:alpha:]](-|\xe2\x80\x90)$' <<<"$texto" || true)
 [ -z "$partidas" ] || { echo "words hyphenated across line ends:"; echo "$partidas"; exit 1; }
+# A message stands on a line of its own, however far groff indents it
+# (groff 1.24 indents less than 1.22).
 for mensagem in "Saindo do jogo." "Por favor, configure os niveis novamente." \
     "Voce caiu em uma mina! Fim do jogo."; do
-    grep -q -x -F "       $mensagem" <<<"$texto" ||
+    sed 's/^[[:space:]]*//' <<<"$texto" | grep -q -x -F "$mensagem" ||
         { echo "the manual page does not list '$mensagem' on a line of its own"; exit 1; }
 done
 
