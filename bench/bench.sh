@@ -157,14 +157,22 @@ medir_build() { # name executable
     printf 'heap allocations: %s at %d turns, %s at %d turns\n' \
         "$(alocacoes jogo1k.txt)" "$(contar_turnos jogo1k.txt)" \
         "$(alocacoes jogo10k.txt)" "$(contar_turnos jogo10k.txt)"
-    # perf stat, where this machine counts instructions at all
-    local contadas
-    if command -v perf >/dev/null &&
-        contadas=$(perf stat -x, -e instructions "$jogo" <jogo.txt 2>&1 >/dev/null |
-            awk -F, '/instructions/ && $1 ~ /^[0-9]+$/ { print $1 }') && [ -n "$contadas" ]; then
+    # perf stat, where it is installed and this machine counts instructions
+    # at all; Debian's perf is a wrapper that needs the running kernel's
+    # own perf, and says so
+    local relato contadas
+    if ! command -v perf >/dev/null; then
+        echo "perf stat: not run: perf not found (Debian package linux-perf)"
+        return
+    fi
+    relato=$(perf stat -x, -e instructions "$jogo" <jogo.txt 2>&1 >/dev/null || true)
+    contadas=$(awk -F, '/instructions/ && $1 ~ /^[0-9]+$/ { print $1 }' <<<"$relato")
+    if [ -n "$contadas" ]; then
         printf 'perf stat: %d instructions per turn\n' $((contadas / $(contar_turnos jogo.txt)))
-    else
+    elif grep -q -i "not supported\|not counted" <<<"$relato"; then
         echo "perf stat: instructions not counted on this machine"
+    else
+        echo "perf stat: not run: $(head -n 1 <<<"$relato")"
     fi
 }
 
