@@ -37,7 +37,7 @@ import { dirname, join } from 'node:path';
 import { isatty } from 'node:tty';
 import { armarFalhas } from './falhas.js';
 import {
-    correrModulo,
+    CamadaWasi,
     EntradaDaConsola,
     ERRNO,
     ErroWasi,
@@ -117,8 +117,9 @@ function escreverEm(fd, bytes) {
     return doNode(() => writeSync(fd, bytes, 0, bytes.length));
 }
 
+/* A descriptor's wait, which Node cannot make: a short sleep, then a try. */
 const pausa = new Int32Array(new SharedArrayBuffer(4));
-function esperar() {
+function aguardar() {
     Atomics.wait(pausa, 0, 0, PAUSA_MS);
     return true;
 }
@@ -173,13 +174,13 @@ function podeEscrever(fd) {
 function entrada() {
     const fd = doSistema(0);
     if (fd < 0) return new Fechado();
-    return new EntradaDaConsola({ ler: (quantos) => lerDe(fd, quantos), esperar });
+    return new EntradaDaConsola({ ler: (quantos) => lerDe(fd, quantos), aguardar });
 }
 
 function saida() {
     const fd = doSistema(1);
     if (fd < 0) return new Fechado();
-    return new SaidaDaConsola({ escrever: (bytes) => escreverEm(fd, bytes), esperar });
+    return new SaidaDaConsola({ escrever: (bytes) => escreverEm(fd, bytes), aguardar });
 }
 
 function erros() {
@@ -220,7 +221,7 @@ async function correr() {
         { descritores: [entrada(), saida(), erros()], abrir },
         process.env,
     );
-    process.exit(await correrModulo(modulo, hospedeiro));
+    process.exit(await new CamadaWasi(hospedeiro).correr(modulo));
 }
 
 correr().catch(falhaDoCorredor);

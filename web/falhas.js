@@ -37,7 +37,7 @@
  * the descriptor: the layer numbers a file once the host has opened it.
  */
 import { openSync, writeSync } from 'node:fs';
-import { ERRNO, ErroWasi, FicheiroDeLeitura } from './wasi.js';
+import { ERRNO, ErroWasi } from './wasi.js';
 
 /* The room of a schedule, its terminating zero included, as natively. */
 const FALHAS_PASSOS = 8192;
@@ -103,6 +103,21 @@ class Passos {
 }
 
 const passageiro = (erro) => erro === ERRNO.INTR || erro === ERRNO.AGAIN;
+
+/*
+ * A descriptor with some of its calls watched: those in vigiadas; every
+ * other call, and every field, is the real descriptor's own, as it is, so a
+ * call this layer does not know passes through unchanged.
+ */
+function vigiar(real, vigiadas) {
+    return new Proxy(real, {
+        get(alvo, nome) {
+            if (Object.hasOwn(vigiadas, nome)) return vigiadas[nome];
+            const valor = Reflect.get(alvo, nome, alvo);
+            return typeof valor === 'function' ? valor.bind(alvo) : valor;
+        },
+    });
+}
 
 /*
  * Gives the host again with its calls watched, when the environment names a
@@ -227,7 +242,7 @@ export function armarFalhas(hospedeiro, ambiente) {
     }
 
     /* A wait on the input or the output, after it answered AGAIN. */
-    function esperar(fd, chamada) {
+    function aguardar(fd, chamada) {
         const vigiado = vigiados[fd];
         if (estado.saidaFalhou) violar('espera depois de uma escrita falhar');
         else if (fd === 0 && estado.entradaParada)
@@ -252,7 +267,7 @@ export function armarFalhas(hospedeiro, ambiente) {
     const contarBytes = (valor) => valor.length;
     const contarEscritos = (valor) => valor;
 
-    const entradaVigiada = Object.assign(Object.create(entrada), {
+    const entradaVigiada = vigiar(entrada, {
         ler(quantos) {
             if (estado.saidaFalhou) violar('leitura depois de uma escrita falhar');
             else if (estado.entradaParada) violar('leitura depois de a entrada parar');
@@ -268,10 +283,10 @@ export function armarFalhas(hospedeiro, ambiente) {
                 new Uint8Array(0),
             );
         },
-        esperar: (escrita) => esperar(0, () => entrada.esperar(escrita)),
+        aguardar: (escrita) => aguardar(0, () => entrada.aguardar(escrita)),
     });
 
-    const saidaVigiada = Object.assign(Object.create(saida), {
+    const saidaVigiada = vigiar(saida, {
         escrever(bytes) {
             if (estado.saidaFalhou) violar('escrita depois de uma escrita falhar');
             return chamar(
@@ -286,10 +301,10 @@ export function armarFalhas(hospedeiro, ambiente) {
                 0,
             );
         },
-        esperar: (escrita) => esperar(1, () => saida.esperar(escrita)),
+        aguardar: (escrita) => aguardar(1, () => saida.aguardar(escrita)),
     });
 
-    const errosVigiados = Object.assign(Object.create(erros), {
+    const errosVigiados = vigiar(erros, {
         escrever(bytes) {
             verificarErros();
             return chamar(
@@ -304,9 +319,9 @@ export function armarFalhas(hospedeiro, ambiente) {
                 0,
             );
         },
-        esperar(escrita) {
+        aguardar(escrita) {
             violar('espera pelo descritor de erros');
-            return erros.esperar(escrita);
+            return erros.aguardar(escrita);
         },
         /* The look before a line: its step comes from the error line's schedule. */
         prontoJa(escrita) {
@@ -331,7 +346,7 @@ export function armarFalhas(hospedeiro, ambiente) {
 
     /* The level file while the game has it: its reads and its close watched. */
     function vigiarFicheiro(aberto) {
-        return new FicheiroDeLeitura({
+        return vigiar(aberto, {
             ler(quantos) {
                 let { passo, erro } = passoDoFicheiro();
                 let lido = new Uint8Array(0);

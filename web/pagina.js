@@ -15,7 +15,7 @@
 import { FitAddon } from '@xterm/addon-fit';
 import { Terminal } from '@xterm/xterm';
 import {
-    correrModulo,
+    CamadaWasi,
     EntradaDaConsola,
     ERRNO,
     ErroWasi,
@@ -481,7 +481,7 @@ async function jogar() {
     parar.hidden = false;
     estado = 'a jogar';
     desde = performance.now();
-    const fim = await correrModulo(modulo, {
+    const camada = new CamadaWasi({
         descritores: [
             new EntradaDaConsola({ ler: (quantos) => modo.ler(quantos) }),
             new SaidaDaConsola({ escrever }),
@@ -491,8 +491,8 @@ async function jogar() {
             if (nome !== NOME_DO_FICHEIRO) throw new ErroWasi(ERRNO.NOENT);
             return painel.abrir();
         },
-        parada,
     });
+    const fim = await camada.correr(modulo, parada);
     modo.parar();
     estado = 'terminou';
     document.getElementById('estado-do-jogo').textContent = interrompido

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * The WASI calls of Jogo da Brelvina's WebAssembly module: the eleven the
- * game imports, and nothing more.  One file, for the page and for the Node
- * runner alike.
+ * game imports, and nothing more.  One module, for the page and for the
+ * Node runner alike; importing it does nothing but define what it exports.
  *
- * The layer keeps a table of descriptors, each an object of a small class
+ * CamadaWasi keeps a table of descriptors, each an object of a small class
  * for its kind: the console's input, the console's output or error, a
  * read-only file, the one folder the game sees, and a closed descriptor.
- * Every call on a descriptor asks its object, whatever its number.  A host
- * gives the three standard descriptors as such objects, and opens files by
- * name; what each call of an object answers:
+ * It answers each WASI import with one method of the same name, and every
+ * call on a descriptor asks its object, whatever its number.  A host gives
+ * the three standard descriptors as such objects, and opens files by name;
+ * what each call of an object answers:
  *
  *   ler(quantos)       the next bytes, at most quantos: a Uint8Array, empty
  *                      at the end of the input
@@ -19,7 +20,7 @@
  *                      memory, good only during the call, so a host that
  *                      keeps them copies them
  *   fechar()           nothing
- *   esperar(escrita)   after a read or write answered AGAIN, waits until it
+ *   aguardar(escrita)  after a read or write answered AGAIN, waits until it
  *                      is worth trying again: true, or false when it came
  *                      back with nothing ready
  *   prontoJa(escrita)  whether a write (or read) would be taken now,
@@ -31,6 +32,11 @@
  * answer must be waited for: the module is built with Asyncify around
  * fd_read and fd_write, so the game's call unwinds, the Promise settles, and
  * the call is made again from where it stood.  No other call may wait.
+ *
+ * No descriptor seeks.  The game reads its level file once, front to back,
+ * and closes it; the C library's fclose then tries to seek back over what
+ * it read ahead, which an answer of ESPIPE, as a pipe gives, lets be, and
+ * the game sees no difference.
  */
 
 /* WASI's own numbers, as wasi_snapshot_preview1 defines them. */
@@ -89,11 +95,7 @@ export class Fechado {
         falhar(ERRNO.BADF);
     }
 
-    procurar() {
-        falhar(ERRNO.BADF);
-    }
-
-    esperar() {
+    aguardar() {
         return falhar(ERRNO.BADF);
     }
 
@@ -102,15 +104,11 @@ export class Fechado {
     }
 }
 
-/* What is open but cannot seek, and is never waited for. */
+/* What is open, and is never waited for. */
 class Aberto extends Fechado {
     fechar() {}
 
-    procurar() {
-        falhar(ERRNO.SPIPE);
-    }
-
-    esperar() {
+    aguardar() {
         return true;
     }
 
@@ -120,14 +118,14 @@ class Aberto extends Fechado {
 }
 
 /*
- * The console's input or output, whatever the host has behind it: esperar
+ * The console's input or output, whatever the host has behind it: aguardar
  * and prontoJa are the host's, where it can answer them (a host whose calls
  * never answer AGAIN need give neither).
  */
 class DaConsola extends Aberto {
-    constructor({ esperar, prontoJa }) {
+    constructor({ aguardar, prontoJa }) {
         super();
-        if (esperar) this.esperar = esperar;
+        if (aguardar) this.aguardar = aguardar;
         if (prontoJa) this.prontoJa = prontoJa;
     }
 
@@ -199,10 +197,10 @@ class Pasta extends Aberto {
 const FECHADO = new Fechado();
 const PREABERTO = 3; /* the working directory's number */
 
-/* ---- The run --------------------------------------------------------------- */
+/* ---- The layer ------------------------------------------------------------ */
 
 /* How the game ended: thrown by proc_exit through the module's stack. */
-export class Saida extends Error {
+export class FimDoJogo extends Error {
     constructor(estado) {
         super(`exit ${estado}`);
         this.estado = estado;
@@ -245,114 +243,99 @@ const TODOS_OS_DIREITOS = 0x1fffffffn;
 const EVENTO_RELOGIO = 0;
 const EVENTO_LER = 1;
 const EVENTO_ESCREVER = 2;
+const TAMANHO_DA_PAGINA = 65536;
+
+const tamanhoDe = (lista) => lista.reduce((soma, [, tamanho]) => soma + tamanho, 0);
 
 /*
- * Runs the module to its end and gives its exit status.  modulo is a
- * WebAssembly.Module of the game; the host gives descritores, the game's
+ * The WASI layer of one run.  The host gives descritores, the game's
  * standard input, output and error, and abrir(nome), which opens a file of
  * the working directory by name for reading: a FicheiroDeLeitura, or it
- * throws an ErroWasi.  parada, if given, is a Promise of the status the run
- * ends with when it is stopped from outside, as a signal ends a program:
- * the game is dropped at its next wait.
+ * throws an ErroWasi.  Each WASI import is the method of its name, on the
+ * memory of the instance the layer made.
  */
-export async function correrModulo(modulo, { descritores, abrir, parada = new Promise(() => {}) }) {
-    const deFora = parada.then((estado) => new Saida(estado));
-    let instancia = null;
-    let dadosAsyncify = 0;
-    let pendente = null; /* the Promise the game waits on */
-    let respostaPendente = 0;
-    const tabela = [...descritores, new Pasta(abrir)];
+export class CamadaWasi {
+    constructor({ descritores, abrir }) {
+        this.tabela = [...descritores, new Pasta(abrir)];
+        this.instancia = null;
+        this.dadosAsyncify = 0;
+        this.pendente = null; /* the Promise the game waits on */
+        this.respostaPendente = 0;
+    }
 
-    const memoria = () => new DataView(instancia.exports.memory.buffer);
-    const bytes = () => new Uint8Array(instancia.exports.memory.buffer);
-    const descritor = (fd) => tabela[fd] ?? FECHADO;
+    memoria() {
+        return new DataView(this.instancia.exports.memory.buffer);
+    }
+
+    bytes() {
+        return new Uint8Array(this.instancia.exports.memory.buffer);
+    }
+
+    descritor(fd) {
+        return this.tabela[fd] ?? FECHADO;
+    }
 
     /* The iovecs of a call, as [address, length] pairs. */
-    function vetores(iovs, quantos) {
-        const m = memoria();
+    vetores(iovs, quantos) {
+        const m = this.memoria();
         const lista = [];
         for (let i = 0; i < quantos; i++)
             lista.push([m.getUint32(iovs + 8 * i, true), m.getUint32(iovs + 8 * i + 4, true)]);
         return lista;
     }
 
-    const tamanhoDe = (lista) => lista.reduce((soma, [, tamanho]) => soma + tamanho, 0);
-
-    /*
-     * A call the game may have to wait on.  On its first call the work is
-     * done; if it gave a Promise, the stack unwinds to correrModulo, which
-     * waits for it and winds the stack again, and the call, made again,
-     * gives the answer the Promise settled with.
-     */
-    function podeEsperar(trabalho) {
-        return (...argumentos) => {
-            const asy = instancia.exports;
-            if (asy.asyncify_get_state() === REENROLANDO) {
-                asy.asyncify_stop_rewind();
-                return respostaPendente;
-            }
-            const resposta = trabalho(...argumentos);
-            if (!(resposta instanceof Promise)) return resposta;
-            pendente = resposta;
-            const m = memoria();
-            m.setUint32(dadosAsyncify, dadosAsyncify + 8, true);
-            m.setUint32(dadosAsyncify + 4, dadosAsyncify + DADOS_ASYNCIFY, true);
-            asy.asyncify_start_unwind(dadosAsyncify);
-            return 0;
-        };
-    }
-
     /* Copies what a read gave into the iovecs, as much as they hold. */
-    function entregar(lido, lista, nLidos) {
+    entregar(lido, lista, nLidos) {
         if (!(lido instanceof Uint8Array)) return ERRNO.IO;
         let feito = 0;
         for (const [endereco, tamanho] of lista) {
             const parte = lido.subarray(feito, feito + tamanho);
-            bytes().set(parte, endereco);
+            this.bytes().set(parte, endereco);
             feito += parte.length;
             if (parte.length < tamanho) break;
         }
-        memoria().setUint32(nLidos, feito, true);
+        this.memoria().setUint32(nLidos, feito, true);
         return ERRNO.SUCESSO;
     }
 
-    function fdRead(fd, iovs, quantos, nLidos) {
-        const lista = vetores(iovs, quantos);
+    fd_read(fd, iovs, quantos, nLidos) {
+        const lista = this.vetores(iovs, quantos);
         return responder(
-            () => descritor(fd).ler(tamanhoDe(lista)),
-            (lido) => entregar(lido, lista, nLidos),
+            () => this.descritor(fd).ler(tamanhoDe(lista)),
+            (lido) => this.entregar(lido, lista, nLidos),
         );
     }
 
     /* The bytes of the iovecs, as one array. */
-    function juntar(lista) {
-        if (lista.length === 1) return bytes().subarray(lista[0][0], lista[0][0] + lista[0][1]);
+    juntar(lista) {
+        const bytes = this.bytes();
+        if (lista.length === 1) return bytes.subarray(lista[0][0], lista[0][0] + lista[0][1]);
         const todos = new Uint8Array(tamanhoDe(lista));
         let onde = 0;
         for (const [endereco, tamanho] of lista) {
-            todos.set(bytes().subarray(endereco, endereco + tamanho), onde);
+            todos.set(bytes.subarray(endereco, endereco + tamanho), onde);
             onde += tamanho;
         }
         return todos;
     }
 
-    function fdWrite(fd, iovs, quantos, nEscritos) {
-        const todos = juntar(vetores(iovs, quantos));
+    fd_write(fd, iovs, quantos, nEscritos) {
+        const todos = this.juntar(this.vetores(iovs, quantos));
         return responder(
-            () => descritor(fd).escrever(todos),
+            () => this.descritor(fd).escrever(todos),
             (escritos) => {
                 if (!Number.isInteger(escritos) || escritos < 0 || escritos > todos.length)
                     return ERRNO.IO;
-                memoria().setUint32(nEscritos, escritos, true);
+                this.memoria().setUint32(nEscritos, escritos, true);
                 return ERRNO.SUCESSO;
             },
         );
     }
 
-    function fdFdstatGet(fd, estado) {
-        const tipo = descritor(fd).tipo;
+    fd_fdstat_get(fd, estado) {
+        const tipo = this.descritor(fd).tipo;
         if (tipo === null) return ERRNO.BADF;
-        const m = memoria();
+        const m = this.memoria();
         m.setUint8(estado, tipo);
         m.setUint16(estado + 2, 0, true);
         m.setBigUint64(estado + 8, TODOS_OS_DIREITOS, true);
@@ -360,70 +343,65 @@ export async function correrModulo(modulo, { descritores, abrir, parada = new Pr
         return ERRNO.SUCESSO;
     }
 
-    function fdPrestatGet(fd, estado) {
-        if (!(descritor(fd) instanceof Pasta)) return ERRNO.BADF;
-        memoria().setUint8(estado, 0); /* a directory */
-        memoria().setUint32(estado + 4, 1, true);
+    /* The game's flags change nothing here: its descriptors are the host's. */
+    fd_fdstat_set_flags(fd) {
+        return this.descritor(fd).tipo === null ? ERRNO.BADF : ERRNO.SUCESSO;
+    }
+
+    fd_prestat_get(fd, estado) {
+        if (!(this.descritor(fd) instanceof Pasta)) return ERRNO.BADF;
+        this.memoria().setUint8(estado, 0); /* a directory */
+        this.memoria().setUint32(estado + 4, 1, true);
         return ERRNO.SUCESSO;
     }
 
-    function fdPrestatDirName(fd, caminho, tamanho) {
-        if (!(descritor(fd) instanceof Pasta)) return ERRNO.BADF;
+    fd_prestat_dir_name(fd, caminho, tamanho) {
+        if (!(this.descritor(fd) instanceof Pasta)) return ERRNO.BADF;
         if (tamanho < 1) return ERRNO.INVAL;
-        memoria().setUint8(caminho, '.'.charCodeAt(0));
+        this.memoria().setUint8(caminho, '.'.charCodeAt(0));
         return ERRNO.SUCESSO;
     }
 
     /* The lowest free number past the folder's, as POSIX gives them. */
-    function numeroLivre() {
+    numeroLivre() {
         let fd = PREABERTO + 1;
-        while (tabela[fd] !== undefined) fd++;
+        while (this.tabela[fd] !== undefined) fd++;
         return fd;
     }
 
-    function pathOpen(
-        dirFd,
-        _flagsDir,
-        caminho,
-        tamanho,
-        oflags,
-        _direitos,
-        _herdados,
-        _fdflags,
-        fdNovo,
-    ) {
-        const pasta = descritor(dirFd);
+    path_open(dirFd, _flagsDir, caminho, tamanho, oflags, _direitos, _herdados, _fdflags, fdNovo) {
+        const pasta = this.descritor(dirFd);
         if (!(pasta instanceof Pasta)) return ERRNO.BADF;
         if (oflags & (O_CREAT | O_TRUNC)) return ERRNO.ACCES; /* the game only ever reads */
-        const nome = new TextDecoder('latin1').decode(bytes().slice(caminho, caminho + tamanho));
+        const nome = new TextDecoder('latin1').decode(
+            this.bytes().slice(caminho, caminho + tamanho),
+        );
         return responderJa(
             () => pasta.abrir(nome),
             (ficheiro) => {
                 if (!(ficheiro instanceof FicheiroDeLeitura)) return ERRNO.IO;
-                const fd = numeroLivre();
-                tabela[fd] = ficheiro;
-                memoria().setUint32(fdNovo, fd, true);
+                const fd = this.numeroLivre();
+                this.tabela[fd] = ficheiro;
+                this.memoria().setUint32(fdNovo, fd, true);
                 return ERRNO.SUCESSO;
             },
         );
     }
 
     /* The number is free again whatever the close answers, as in POSIX. */
-    function fdClose(fd) {
-        const aberto = descritor(fd);
-        if (aberto !== FECHADO && fd > PREABERTO) delete tabela[fd];
-        else if (aberto !== FECHADO) tabela[fd] = FECHADO;
+    fd_close(fd) {
+        const aberto = this.descritor(fd);
+        if (aberto !== FECHADO && fd > PREABERTO) delete this.tabela[fd];
+        else if (aberto !== FECHADO) this.tabela[fd] = FECHADO;
         return responderJa(
             () => aberto.fechar(),
             () => ERRNO.SUCESSO,
         );
     }
 
-    function fdSeek(fd) {
-        return responderJa(
-            () => descritor(fd).procurar(),
-            () => ERRNO.SUCESSO,
-        );
+    /* No descriptor seeks (see the top of this file): ESPIPE, or EBADF. */
+    fd_seek(fd) {
+        return this.descritor(fd).tipo === null ? ERRNO.BADF : ERRNO.SPIPE;
     }
 
     /*
@@ -434,8 +412,8 @@ export async function correrModulo(modulo, { descritores, abrir, parada = new Pr
      * one that fails fails the call.  A look that finds nothing ready gives
      * the clock's event, and a wait that comes back with nothing gives none.
      */
-    function pollOneoff(entradas, saidas, quantas, nEventos) {
-        const m = memoria();
+    poll_oneoff(entradas, saidas, quantas, nEventos) {
+        const m = this.memoria();
         const pedidos = [];
         let relogio = null;
         for (let i = 0; i < quantas; i++) {
@@ -450,9 +428,9 @@ export async function correrModulo(modulo, { descritores, abrir, parada = new Pr
         let prontos;
         try {
             prontos = pedidos.filter(({ tipo, fd }) => {
-                const d = descritor(fd);
+                const d = this.descritor(fd);
                 const escrita = tipo === EVENTO_ESCREVER;
-                return (relogio !== null ? d.prontoJa(escrita) : d.esperar(escrita)) === true;
+                return (relogio !== null ? d.prontoJa(escrita) : d.aguardar(escrita)) === true;
             });
         } catch (erro) {
             return errnoDe(erro);
@@ -471,41 +449,94 @@ export async function correrModulo(modulo, { descritores, abrir, parada = new Pr
         return ERRNO.SUCESSO;
     }
 
-    function procExit(estado) {
-        throw new Saida(estado);
+    proc_exit(estado) {
+        throw new FimDoJogo(estado);
     }
 
-    const importacoes = {
-        wasi_snapshot_preview1: {
-            fd_read: podeEsperar(fdRead),
-            fd_write: podeEsperar(fdWrite),
-            fd_close: fdClose,
-            fd_seek: fdSeek,
-            fd_fdstat_get: fdFdstatGet,
-            fd_fdstat_set_flags: () => ERRNO.SUCESSO,
-            fd_prestat_get: fdPrestatGet,
-            fd_prestat_dir_name: fdPrestatDirName,
-            path_open: pathOpen,
-            poll_oneoff: pollOneoff,
-            proc_exit: procExit,
-        },
-    };
-    instancia = await WebAssembly.instantiate(modulo, importacoes);
+    /*
+     * An import the game may have to wait on.  On its first call the work is
+     * done; if it gave a Promise, the stack unwinds to correr, which waits
+     * for it and winds the stack again, and the call, made again, gives the
+     * answer the Promise settled with.
+     */
+    comAsyncify(trabalho) {
+        return (...argumentos) => {
+            const asy = this.instancia.exports;
+            if (asy.asyncify_get_state() === REENROLANDO) {
+                asy.asyncify_stop_rewind();
+                return this.respostaPendente;
+            }
+            const resposta = trabalho(...argumentos);
+            if (!(resposta instanceof Promise)) return resposta;
+            this.pendente = resposta;
+            const m = this.memoria();
+            m.setUint32(this.dadosAsyncify, this.dadosAsyncify + 8, true);
+            m.setUint32(this.dadosAsyncify + 4, this.dadosAsyncify + DADOS_ASYNCIFY, true);
+            asy.asyncify_start_unwind(this.dadosAsyncify);
+            return 0;
+        };
+    }
 
-    /* The unwound stack goes in a page of its own, past the game's memory. */
-    dadosAsyncify = instancia.exports.memory.grow(1) * 65536;
-    for (;;) {
-        try {
-            instancia.exports._start();
-        } catch (erro) {
-            if (erro instanceof Saida) return erro.estado;
-            throw erro;
+    /* The module's imports: every method above, the two that may wait through Asyncify. */
+    importacoes() {
+        const chamada =
+            (nome) =>
+            (...argumentos) =>
+                this[nome](...argumentos);
+        const imports = {};
+        for (const nome of NOMES_DAS_IMPORTACOES) imports[nome] = chamada(nome);
+        imports.fd_read = this.comAsyncify(chamada('fd_read'));
+        imports.fd_write = this.comAsyncify(chamada('fd_write'));
+        return { wasi_snapshot_preview1: imports };
+    }
+
+    /*
+     * Instantiates the module on this layer; the unwound stack of a wait
+     * goes in a page of its own, past the game's memory.
+     */
+    async instanciar(modulo) {
+        this.instancia = await WebAssembly.instantiate(modulo, this.importacoes());
+        this.dadosAsyncify = this.instancia.exports.memory.grow(1) * TAMANHO_DA_PAGINA;
+        return this.instancia;
+    }
+
+    /*
+     * Runs the module to its end and gives its exit status.  parada, if
+     * given, is a Promise of the status the run ends with when it is stopped
+     * from outside, as a signal ends a program: the game is dropped at its
+     * next wait.
+     */
+    async correr(modulo, parada = new Promise(() => {})) {
+        const deFora = parada.then((estado) => new FimDoJogo(estado));
+        const { exports } = await this.instanciar(modulo);
+        for (;;) {
+            try {
+                exports._start();
+            } catch (erro) {
+                if (erro instanceof FimDoJogo) return erro.estado;
+                throw erro;
+            }
+            if (this.pendente === null) return 0;
+            exports.asyncify_stop_unwind();
+            this.respostaPendente = await Promise.race([this.pendente, deFora]);
+            if (this.respostaPendente instanceof FimDoJogo) return this.respostaPendente.estado;
+            this.pendente = null;
+            exports.asyncify_start_rewind(this.dadosAsyncify);
         }
-        if (pendente === null) return 0;
-        instancia.exports.asyncify_stop_unwind();
-        respostaPendente = await Promise.race([pendente, deFora]);
-        if (respostaPendente instanceof Saida) return respostaPendente.estado;
-        pendente = null;
-        instancia.exports.asyncify_start_rewind(dadosAsyncify);
     }
 }
+
+/* The eleven WASI calls the game imports. */
+const NOMES_DAS_IMPORTACOES = [
+    'fd_read',
+    'fd_write',
+    'fd_close',
+    'fd_seek',
+    'fd_fdstat_get',
+    'fd_fdstat_set_flags',
+    'fd_prestat_get',
+    'fd_prestat_dir_name',
+    'path_open',
+    'poll_oneoff',
+    'proc_exit',
+];
