@@ -30,7 +30,7 @@ if(NOT brelvina_builtins)
   list(APPEND pacotes libclang-rt-dev-wasm32)
 endif()
 foreach(par "CLANGXX;clang++;clang" "WASM_LD;wasm-ld;lld" "LLVM_AR;llvm-ar;llvm"
-            "LLVM_RANLIB;llvm-ranlib;llvm" "WASM_OPT;wasm-opt;binaryen"
+            "LLVM_RANLIB;llvm-ranlib;llvm" "WASM_OPT;wasm-opt;binaryen" "WASM_AS;wasm-as;binaryen"
             "NODE;node;nodejs" "NPM;npm;npm")
   list(GET par 0 variavel)
   list(GET par 1 programa)
@@ -74,6 +74,25 @@ add_custom_command(
 # Asyncify lets the module's reads and writes wait: a browser cannot block
 # while the player thinks, and the page gives way between slices of output.
 set(asyncify asyncify-imports@wasi_snapshot_preview1.fd_read,wasi_snapshot_preview1.fd_write)
+
+# The small modules the WASI layer's own tests run (web/testes/wasm), built
+# with Asyncify as the game is.
+file(GLOB modulos_de_teste ${PROJECT_SOURCE_DIR}/web/testes/wasm/*.wat)
+set(BRELVINA_WASM_DE_TESTE ${PROJECT_BINARY_DIR}/testes-wasm)
+set(feitos "")
+foreach(fonte IN LISTS modulos_de_teste)
+  get_filename_component(nome ${fonte} NAME_WE)
+  set(feito ${BRELVINA_WASM_DE_TESTE}/${nome}.wasm)
+  add_custom_command(
+    OUTPUT ${feito}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${BRELVINA_WASM_DE_TESTE}
+    COMMAND ${BRELVINA_WASM_AS} ${fonte} -o ${feito}.sem-asyncify
+    COMMAND ${BRELVINA_WASM_OPT} --asyncify --pass-arg=${asyncify} ${feito}.sem-asyncify -o ${feito}
+    DEPENDS ${fonte}
+    COMMENT "wasm-as: ${nome}.wasm, for the WASI layer's tests")
+  list(APPEND feitos ${feito})
+endforeach()
+add_custom_target(brelvina_wasm_de_teste ALL DEPENDS ${feitos})
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/brelvina.wasm
   COMMAND ${BRELVINA_WASM_OPT} -O3 --asyncify --pass-arg=${asyncify}

@@ -411,6 +411,56 @@ TEST(Falhas, FicheiroQueFalha)
     }
 }
 
+/* The log's lines of the console's own calls: reads, writes, waits and the error line. */
+std::string chamadasDaConsola(const std::string &registo)
+{
+    std::istringstream linhas(registo);
+    std::string linha, delas;
+    while (std::getline(linhas, linha)) {
+        const std::string tipo = linha.substr(0, linha.find(' '));
+        if (tipo == "read" || tipo == "write" || tipo == "wait" || tipo == "check" ||
+            tipo == "error")
+            delas += linha + "\n";
+    }
+    return delas;
+}
+
+/* A run of the native build, though the web build is the one under test. */
+Resultado correrNativo(const Sessao &s, const std::string &entrada, const Agendas &agendas)
+{
+    const std::string web = variavel("BRELVINA_JOGO_WEB");
+    unsetenv("BRELVINA_JOGO_WEB");
+    Resultado r = correr(s, entrada, agendas);
+    setenv("BRELVINA_JOGO_WEB", web.c_str(), 1);
+    return r;
+}
+
+/*
+ * The runner's fault layer and the native library give the same log, call
+ * for call (what each asked, gave and failed with), for the same schedules
+ * of the console's calls, short counts of every kind among them.  The level
+ * file is read otherwise on the two (lines there, whole reads here), so the
+ * sessions have none.  Run for the web build only, where there are two.
+ */
+TEST(Falhas, MesmoRegistoNasDuasCamadas)
+{
+    const Sessao s = {"jogo", SEM_FICHEIRO, "", "1 E.TS.G 2 S.T 4 right 2 right 1 7 9\n", ""};
+    /* failures whose reasons are worded alike on the two C libraries */
+    const Agendas casos[] = {
+        {"h*", "h*"},          {"1*", "1*"},     {"ia.", "a.i"}, {"", "N"},
+        {"P", ".N", "", ".1"}, {"a*", "", "h*"}, {"", "a", "B"},
+    };
+    for (const Agendas &agendas : casos) {
+        SCOPED_TRACE("reads " + agendas.leituras + ", writes " + agendas.escritas + ", waits " +
+                     agendas.esperas + ", error line " + agendas.erros);
+        const Resultado nativo = correrNativo(s, s.entrada, agendas);
+        const Resultado daWeb = correr(s, s.entrada, agendas);
+        EXPECT_EQ(chamadasDaConsola(daWeb.registo), chamadasDaConsola(nativo.registo));
+        EXPECT_EQ(daWeb.estado, nativo.estado);
+        EXPECT_NE(nativo.registo, "");
+    }
+}
+
 /*
  * A FIFO with no writer as the level file, when the write that shows the
  * search line fails: the loader must not open it, since the open would wait

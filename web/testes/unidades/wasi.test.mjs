@@ -1,0 +1,364 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * The WASI layer on its own, under small WebAssembly modules written for
+ * it (testes/wasm, built with Asyncify as the game is): chamadas exports
+ * each import as it is, so that a test makes one call at a time on a
+ * memory it lays out; eco reads a line, writes it back and exits.  The
+ * folder of the built modules is BRELVINA_WASM_DE_TESTE.
+ */
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import {
+    CamadaWasi,
+    ERRNO,
+    ErroWasi,
+    EntradaDaConsola,
+    FicheiroDeLeitura,
+    ficheiroDeBytes,
+    SaidaDaConsola,
+} from '../../wasi.js';
+
+const pasta = process.env.BRELVINA_WASM_DE_TESTE;
+const modulo = (nome) => new WebAssembly.Module(readFileSync(join(pasta, `${nome}.wasm`)));
+const CHAMADAS = modulo('chamadas');
+const ECO = modulo('eco');
+
+/* Where the tests lay out their calls' arguments in the module's memory. */
+const IOVS = 0x100;
+const CONTA = 0x80;
+const DADOS = 0x400;
+const NOME = 0x300;
+const NOVO = 0x90;
+
+/* A console of fakes: what was written, and the bytes to read. */
+function consola({ ler = () => new Uint8Array(0), escrever = (b) => b.length } = {}) {
+    const escrito = [];
+    return {
+        escrito,
+        descritores: [
+            new EntradaDaConsola({ ler }),
+            new SaidaDaConsola({
+                escrever(bytes) {
+                    const n = escrever(bytes);
+                    if (Number.isInteger(n) && n > 0) escrito.push(...bytes.subarray(0, n));
+                    return n;
+                },
+            }),
+            new SaidaDaConsola({ escrever: (b) => b.length }),
+        ],
+    };
+}
+
+/* The layer on chamadas, and the calls as the module makes them. */
+async function camada(hospedeiro) {
+    const c = new CamadaWasi({ abrir: () => ficheiroDeBytes(new Uint8Array(0)), ...hospedeiro });
+    const { exports } = await c.instanciar(CHAMADAS);
+    const m = () => new DataView(exports.memory.buffer);
+    const b = () => new Uint8Array(exports.memory.buffer);
+    /* iovecs of these lengths, their buffers one after another from DADOS */
+    const vetores = (...tamanhos) => {
+        let onde = DADOS;
+        tamanhos.forEach((t, i) => {
+            m().setUint32(IOVS + 8 * i, onde, true);
+            m().setUint32(IOVS + 8 * i + 4, t, true);
+            onde += t;
+        });
+        return tamanhos.length;
+    };
+    return {
+        x: exports,
+        m,
+        b,
+        escrever(fd, texto, ...partes) {
+            const bytes = Buffer.from(texto, 'latin1');
+            const n = vetores(...(partes.length ? partes : [bytes.length]));
+            b().set(bytes, DADOS);
+            return exports.fd_write(fd, IOVS, n, CONTA);
+        },
+        ler(fd, ...tamanhos) {
+            return exports.fd_read(fd, IOVS, vetores(...tamanhos), CONTA);
+        },
+        conta: () => m().getUint32(CONTA, true),
+        dados: (n) => Buffer.from(b().slice(DADOS, DADOS + n)).toString('latin1'),
+        abrir(nome, oflags = 0) {
+            b().set(Buffer.from(nome, 'latin1'), NOME);
+            return exports.path_open(3, 0, NOME, nome.length, oflags, 0n, 0n, 0, NOVO);
+        },
+        novo: () => m().getUint32(NOVO, true),
+    };
+}
+
+const deTexto = (texto) => new Uint8Array(Buffer.from(texto, 'latin1'));
+const deBytes = (lista) => Buffer.from(lista).toString('latin1');
+
+describe('fd_write', () => {
+    test('writes the iovecs joined, and counts what the host took', async () => {
+        const c = consola();
+        const l = await camada(c);
+        assert.equal(l.escrever(1, 'abcdef', 2, 0, 4), ERRNO.SUCESSO);
+        assert.equal(l.conta(), 6);
+        assert.equal(deBytes(c.escrito), 'abcdef');
+    });
+
+    test('a short write is a short write', async () => {
+        const c = consola({ escrever: (b) => Math.min(b.length, 2) });
+        const l = await camada(c);
+        assert.equal(l.escrever(1, 'abcdef'), ERRNO.SUCESSO);
+        assert.equal(l.conta(), 2);
+        assert.equal(deBytes(c.escrito), 'ab');
+    });
+
+    test("a host's errno is the call's; anything else it throws or answers is EIO", async () => {
+        const casos = [
+            [() => new ErroWasi(ERRNO.PIPE), ERRNO.PIPE],
+            [() => new Error('not WASI'), ERRNO.IO],
+        ];
+        for (const [erro, errno] of casos) {
+            const l = await camada(
+                consola({
+                    escrever: () => {
+                        throw erro();
+                    },
+                }),
+            );
+            assert.equal(l.escrever(1, 'x'), errno);
+        }
+        for (const resposta of [-1, 2, 0.5, 'x']) {
+            const l = await camada(consola({ escrever: () => resposta }));
+            assert.equal(l.escrever(1, 'x'), ERRNO.IO, String(resposta));
+        }
+    });
+
+    test('standard input and the folder cannot be written', async () => {
+        const l = await camada(consola());
+        assert.equal(l.escrever(0, 'x'), ERRNO.BADF);
+        assert.equal(l.escrever(3, 'x'), ERRNO.BADF);
+        assert.equal(l.escrever(99, 'x'), ERRNO.BADF);
+    });
+});
+
+describe('fd_read', () => {
+    test('fills the iovecs in order, and says how much', async () => {
+        const l = await camada(consola({ ler: () => deTexto('abcde') }));
+        assert.equal(l.ler(0, 2, 8), ERRNO.SUCESSO);
+        assert.equal(l.conta(), 5);
+        assert.equal(l.dados(5), 'abcde');
+    });
+
+    test('asks the host for what the iovecs hold, no more', async () => {
+        const pedidos = [];
+        const l = await camada(
+            consola({
+                ler: (n) => {
+                    pedidos.push(n);
+                    return deTexto('xy');
+                },
+            }),
+        );
+        assert.equal(l.ler(0, 3, 4), ERRNO.SUCESSO);
+        assert.deepEqual(pedidos, [7]);
+        assert.equal(l.conta(), 2);
+    });
+
+    test('the end of the input reads nothing; what is not bytes is EIO', async () => {
+        const l = await camada(consola());
+        assert.equal(l.ler(0, 8), ERRNO.SUCESSO);
+        assert.equal(l.conta(), 0);
+        const outra = await camada(consola({ ler: () => 'abc' }));
+        assert.equal(outra.ler(0, 8), ERRNO.IO);
+    });
+
+    test('the output cannot be read, the folder is a folder', async () => {
+        const l = await camada(consola());
+        assert.equal(l.ler(1, 8), ERRNO.BADF);
+        assert.equal(l.ler(3, 8), ERRNO.ISDIR);
+    });
+});
+
+describe('descriptors', () => {
+    test('the folder is 3, named "."; a file opened takes the lowest free number', async () => {
+        const abertos = [];
+        const l = await camada({
+            ...consola(),
+            abrir: (nome) => {
+                abertos.push(nome);
+                return ficheiroDeBytes(deTexto('E.T\nG\n'));
+            },
+        });
+        assert.equal(l.x.fd_prestat_get(3, NOVO), ERRNO.SUCESSO);
+        assert.equal(l.m().getUint32(NOVO + 4, true), 1);
+        assert.equal(l.x.fd_prestat_dir_name(3, NOME, 1), ERRNO.SUCESSO);
+        assert.equal(l.b()[NOME], '.'.charCodeAt(0));
+        assert.equal(l.x.fd_prestat_get(4, NOVO), ERRNO.BADF);
+        assert.equal(l.abrir('brelvina.cfg'), ERRNO.SUCESSO);
+        assert.equal(l.novo(), 4);
+        assert.equal(l.abrir('outro'), ERRNO.SUCESSO);
+        assert.equal(l.novo(), 5);
+        assert.deepEqual(abertos, ['brelvina.cfg', 'outro']);
+        assert.equal(l.x.fd_close(4), ERRNO.SUCESSO);
+        assert.equal(l.x.fd_close(4), ERRNO.BADF, 'closed twice');
+        assert.equal(l.abrir('brelvina.cfg'), ERRNO.SUCESSO);
+        assert.equal(l.novo(), 4, 'the number is taken again');
+    });
+
+    test('a file reads in parts, to its end', async () => {
+        const l = await camada({ ...consola(), abrir: () => ficheiroDeBytes(deTexto('E.T\nG\n')) });
+        l.abrir('brelvina.cfg');
+        const lido = [];
+        for (let i = 0; i < 4; i++) {
+            assert.equal(l.ler(4, 4), ERRNO.SUCESSO);
+            lido.push(l.dados(l.conta()));
+        }
+        assert.deepEqual(lido, ['E.T\n', 'G\n', '', '']);
+        assert.equal(l.escrever(4, 'x'), ERRNO.BADF);
+    });
+
+    test('a closed standard descriptor stays closed, its number is not reused', async () => {
+        const l = await camada(consola());
+        assert.equal(l.x.fd_close(1), ERRNO.SUCESSO);
+        assert.equal(l.escrever(1, 'x'), ERRNO.BADF);
+        assert.equal(l.x.fd_close(1), ERRNO.BADF);
+        assert.equal(l.abrir('brelvina.cfg'), ERRNO.SUCESSO);
+        assert.equal(l.novo(), 4);
+    });
+
+    test("path_open: only the folder opens, only to read, and the host's answer is its", async () => {
+        const casos = [
+            [() => ficheiroDeBytes(new Uint8Array(0)), 1, ERRNO.ACCES], /* O_CREAT */
+            [() => ficheiroDeBytes(new Uint8Array(0)), 8, ERRNO.ACCES], /* O_TRUNC */
+            [
+                () => {
+                    throw new ErroWasi(ERRNO.NOENT);
+                },
+                0,
+                ERRNO.NOENT,
+            ],
+            [() => ({ ler: () => new Uint8Array(0) }), 0, ERRNO.IO],
+            [() => Promise.resolve(ficheiroDeBytes(new Uint8Array(0))), 0, ERRNO.IO],
+        ];
+        for (const [abrir, oflags, errno] of casos) {
+            const l = await camada({ ...consola(), abrir });
+            assert.equal(l.abrir('brelvina.cfg', oflags), errno);
+        }
+        const l = await camada(consola());
+        l.b().set(deTexto('x'), NOME);
+        assert.equal(l.x.path_open(0, 0, NOME, 1, 0, 0n, 0n, 0, NOVO), ERRNO.BADF);
+    });
+
+    test('a close that fails frees the number all the same', async () => {
+        const l = await camada({
+            ...consola(),
+            abrir: () =>
+                new FicheiroDeLeitura({
+                    ler: () => new Uint8Array(0),
+                    fechar: () => {
+                        throw new ErroWasi(ERRNO.IO);
+                    },
+                }),
+        });
+        l.abrir('brelvina.cfg');
+        assert.equal(l.x.fd_close(4), ERRNO.IO);
+        assert.equal(l.abrir('brelvina.cfg'), ERRNO.SUCESSO);
+        assert.equal(l.novo(), 4);
+    });
+
+    test('no descriptor seeks: ESPIPE for an open one, EBADF for a closed one', async () => {
+        const l = await camada(consola());
+        l.abrir('brelvina.cfg');
+        for (const fd of [0, 1, 2, 3, 4]) assert.equal(l.x.fd_seek(fd, -3n, 1, NOVO), ERRNO.SPIPE);
+        assert.equal(l.x.fd_seek(9, 0n, 0, NOVO), ERRNO.BADF);
+    });
+
+    test("fd_fdstat_get: each descriptor's kind", async () => {
+        const l = await camada(consola());
+        l.abrir('brelvina.cfg');
+        const tipos = [0, 1, 2, 3, 4].map((fd) => {
+            assert.equal(l.x.fd_fdstat_get(fd, NOVO), ERRNO.SUCESSO);
+            return l.b()[NOVO];
+        });
+        assert.deepEqual(tipos, [2, 2, 2, 3, 4]); /* devices, the folder, the file */
+        assert.equal(l.x.fd_fdstat_get(7, NOVO), ERRNO.BADF);
+    });
+});
+
+describe('poll_oneoff', () => {
+    /* One subscription for fd and kind (1 read, 2 write), and a clock of zero if olhar. */
+    function subscrever(l, fd, tipo, olhar) {
+        const m = l.m();
+        m.setBigUint64(DADOS, 7n, true);
+        m.setUint8(DADOS + 8, tipo);
+        m.setUint32(DADOS + 16, fd, true);
+        if (!olhar) return 1;
+        m.setBigUint64(DADOS + 48, 9n, true);
+        m.setUint8(DADOS + 48 + 8, 0);
+        m.setBigUint64(DADOS + 48 + 24, 0n, true);
+        return 2;
+    }
+    const SAIDAS = 0x800;
+    const evento = (l) => ({
+        n: l.m().getUint32(CONTA, true),
+        dados: l.m().getBigUint64(SAIDAS, true),
+        tipo: l.b()[SAIDAS + 10],
+    });
+
+    test('a look asks prontoJa: ready is the descriptor, not ready the clock', async () => {
+        for (const pronto of [true, false]) {
+            const c = consola();
+            c.descritores[2] = new SaidaDaConsola({ escrever: (b) => b.length, prontoJa: () => pronto });
+            const l = await camada(c);
+            assert.equal(l.x.poll_oneoff(DADOS, SAIDAS, subscrever(l, 2, 2, true), CONTA), 0);
+            assert.deepEqual(evento(l), pronto ? { n: 1, dados: 7n, tipo: 2 } : { n: 1, dados: 9n, tipo: 0 });
+        }
+    });
+
+    test('a wait asks aguardar; nothing ready is no event; a failure is its errno', async () => {
+        const casos = [
+            [() => true, { n: 1, dados: 7n, tipo: 1 }],
+            [() => false, { n: 0 }],
+        ];
+        for (const [aguardar, esperado] of casos) {
+            const c = consola();
+            c.descritores[0] = new EntradaDaConsola({ ler: () => new Uint8Array(0), aguardar });
+            const l = await camada(c);
+            assert.equal(l.x.poll_oneoff(DADOS, SAIDAS, subscrever(l, 0, 1, false), CONTA), 0);
+            const visto = evento(l);
+            assert.deepEqual(esperado.n === 0 ? { n: visto.n } : visto, esperado);
+        }
+        const c = consola();
+        c.descritores[0] = new EntradaDaConsola({
+            ler: () => new Uint8Array(0),
+            aguardar: () => {
+                throw new ErroWasi(ERRNO.BADF);
+            },
+        });
+        const l = await camada(c);
+        assert.equal(l.x.poll_oneoff(DADOS, SAIDAS, subscrever(l, 0, 1, false), CONTA), ERRNO.BADF);
+        assert.equal(l.x.poll_oneoff(DADOS, SAIDAS, subscrever(l, 8, 1, false), CONTA), ERRNO.BADF);
+    });
+});
+
+describe('a run', () => {
+    test('a read that waits on a Promise goes on where it stood; the exit is the status', async () => {
+        const c = consola({ ler: () => new Promise((r) => setTimeout(() => r(deTexto('ola\n')), 10)) });
+        const estado = await new CamadaWasi({ ...c, abrir: () => null }).correr(ECO);
+        assert.equal(estado, 3);
+        assert.equal(deBytes(c.escrito), 'ola\n');
+    });
+
+    test("a stop from outside ends the run at its wait, with the stop's status", async () => {
+        const c = consola({ ler: () => new Promise(() => {}) });
+        const estado = await new CamadaWasi({ ...c, abrir: () => null }).correr(
+            ECO,
+            Promise.resolve(130),
+        );
+        assert.equal(estado, 130);
+        assert.deepEqual(c.escrito, []);
+    });
+
+    test("a Promise that fails is the call's errno", async () => {
+        const c = consola({ ler: () => Promise.reject(new ErroWasi(ERRNO.INTR)) });
+        assert.equal(await new CamadaWasi({ ...c, abrir: () => null }).correr(ECO), ERRNO.INTR);
+    });
+});
