@@ -13,9 +13,9 @@ import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { armarFalhas } from '../../falhas.js';
 import {
+    EntradaDaConsola,
     ERRNO,
     ErroWasi,
-    EntradaDaConsola,
     FicheiroDeLeitura,
     ficheiroDeBytes,
     SaidaDaConsola,
@@ -152,10 +152,16 @@ describe('every promise the layer checks is seen when broken', () => {
 
     test('calls that keep every promise log none', () => {
         const f = armar({ LER: 'a', ESCREVER: 'i' });
-        assert.equal(errno(() => f.entrada.ler(8)), ERRNO.AGAIN);
+        assert.equal(
+            errno(() => f.entrada.ler(8)),
+            ERRNO.AGAIN,
+        );
         f.entrada.aguardar(false);
         f.entrada.ler(8);
-        assert.equal(errno(() => f.saida.escrever(um)), ERRNO.INTR);
+        assert.equal(
+            errno(() => f.saida.escrever(um)),
+            ERRNO.INTR,
+        );
         f.saida.escrever(um);
         const ficheiro = f.abrir('brelvina.cfg');
         ficheiro.fechar();
@@ -173,7 +179,10 @@ describe('the steps, as the native library takes them', () => {
 
     test('a: EAGAIN, the next wait ready at once, then the real calls again', () => {
         const f = armar({ LER: 'a' }, { pronto: false });
-        assert.equal(errno(() => f.entrada.ler(8)), ERRNO.AGAIN);
+        assert.equal(
+            errno(() => f.entrada.ler(8)),
+            ERRNO.AGAIN,
+        );
         assert.equal(f.entrada.aguardar(false), true, 'the promised wait');
         assert.deepEqual(f.entrada.ler(8), new Uint8Array([65, 66]));
         assert.equal(f.entrada.aguardar(false), false, 'a later wait is the real one');
@@ -210,7 +219,10 @@ describe('the steps, as the native library takes them', () => {
         const letras = { E: [5, ERRNO.IO], N: [28, ERRNO.NOSPC], P: [32, ERRNO.PIPE] };
         for (const [letra, [linux, wasi]] of Object.entries(letras)) {
             const f = armar({ ESCREVER: letra });
-            assert.equal(errno(() => f.saida.escrever(um)), wasi);
+            assert.equal(
+                errno(() => f.saida.escrever(um)),
+                wasi,
+            );
             assert.deepEqual(f.registo(), [`write 1 1 -1 ${linux}`]);
         }
     });
@@ -226,7 +238,10 @@ describe('the steps, as the native library takes them', () => {
         const f = armar({ FICHEIRO: '.1E' });
         const ficheiro = f.abrir('brelvina.cfg');
         assert.deepEqual(ficheiro.ler(1), new Uint8Array([69]));
-        assert.equal(errno(() => ficheiro.ler(8)), ERRNO.IO);
+        assert.equal(
+            errno(() => ficheiro.ler(8)),
+            ERRNO.IO,
+        );
         ficheiro.fechar();
         assert.deepEqual(f.registo(), [
             'fopen -1 0 0 0',

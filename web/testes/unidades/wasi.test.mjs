@@ -12,9 +12,9 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import {
     CamadaWasi,
+    EntradaDaConsola,
     ERRNO,
     ErroWasi,
-    EntradaDaConsola,
     FicheiroDeLeitura,
     ficheiroDeBytes,
     SaidaDaConsola,
@@ -226,8 +226,8 @@ describe('descriptors', () => {
 
     test("path_open: only the folder opens, only to read, and the host's answer is its", async () => {
         const casos = [
-            [() => ficheiroDeBytes(new Uint8Array(0)), 1, ERRNO.ACCES], /* O_CREAT */
-            [() => ficheiroDeBytes(new Uint8Array(0)), 8, ERRNO.ACCES], /* O_TRUNC */
+            [() => ficheiroDeBytes(new Uint8Array(0)), 1, ERRNO.ACCES] /* O_CREAT */,
+            [() => ficheiroDeBytes(new Uint8Array(0)), 8, ERRNO.ACCES] /* O_TRUNC */,
             [
                 () => {
                     throw new ErroWasi(ERRNO.NOENT);
@@ -306,10 +306,16 @@ describe('poll_oneoff', () => {
     test('a look asks prontoJa: ready is the descriptor, not ready the clock', async () => {
         for (const pronto of [true, false]) {
             const c = consola();
-            c.descritores[2] = new SaidaDaConsola({ escrever: (b) => b.length, prontoJa: () => pronto });
+            c.descritores[2] = new SaidaDaConsola({
+                escrever: (b) => b.length,
+                prontoJa: () => pronto,
+            });
             const l = await camada(c);
             assert.equal(l.x.poll_oneoff(DADOS, SAIDAS, subscrever(l, 2, 2, true), CONTA), 0);
-            assert.deepEqual(evento(l), pronto ? { n: 1, dados: 7n, tipo: 2 } : { n: 1, dados: 9n, tipo: 0 });
+            assert.deepEqual(
+                evento(l),
+                pronto ? { n: 1, dados: 7n, tipo: 2 } : { n: 1, dados: 9n, tipo: 0 },
+            );
         }
     });
 
@@ -341,7 +347,9 @@ describe('poll_oneoff', () => {
 
 describe('a run', () => {
     test('a read that waits on a Promise goes on where it stood; the exit is the status', async () => {
-        const c = consola({ ler: () => new Promise((r) => setTimeout(() => r(deTexto('ola\n')), 10)) });
+        const c = consola({
+            ler: () => new Promise((r) => setTimeout(() => r(deTexto('ola\n')), 10)),
+        });
         const estado = await new CamadaWasi({ ...c, abrir: () => null }).correr(ECO);
         assert.equal(estado, 3);
         assert.equal(deBytes(c.escrito), 'ola\n');
