@@ -107,7 +107,7 @@ file(GLOB licencas_do_sistema /usr/share/doc/wasi-libc/copyright
      /usr/share/doc/libclang-rt-*-dev-wasm32/copyright)
 set(licencas ${PROJECT_SOURCE_DIR}/LICENSE ${modulos}/@xterm/xterm/LICENSE
              ${modulos}/@xterm/addon-fit/LICENSE ${licencas_do_sistema})
-file(GLOB fontes_web ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_SOURCE_DIR}/web/*.mjs
+file(GLOB fontes_web CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_SOURCE_DIR}/web/*.mjs
      ${PROJECT_SOURCE_DIR}/web/*.html ${PROJECT_SOURCE_DIR}/web/*.css
      ${PROJECT_SOURCE_DIR}/web/*.sh)
 add_custom_command(

@@ -43,10 +43,23 @@ function escapar(texto) {
     return texto.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
-/* The most rooms a level has, as the game's header says: the page's panel needs it. */
-const MAX_SALAS = /const int MAX_SALAS = (\d+);/.exec(
-    readFileSync(join(fontes, '..', 'Brelvina.h'), 'utf8'),
-)[1];
+/*
+ * The most rooms a level has, as the game's header defines it, once: the
+ * page's panel needs it.  A header that no longer says it so stops the
+ * build with a sentence, not a null.
+ */
+function maxSalas() {
+    const cabecalho = join(fontes, '..', 'Brelvina.h');
+    const definicao = /\b(?:constexpr|const)\s+int\s+MAX_SALAS\s*=\s*(\d+)\s*;/.exec(
+        readFileSync(cabecalho, 'utf8'),
+    );
+    if (definicao === null) {
+        console.error(`construir.mjs: no "const int MAX_SALAS = N;" in ${cabecalho}`);
+        process.exit(1);
+    }
+    return definicao[1];
+}
+const MAX_SALAS = maxSalas();
 
 /*
  * The page: every placeholder of the template filled.  Made twice: the page

@@ -1,329 +1,23 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * The page of Jogo da Brelvina: the game's WebAssembly module in a real
- * terminal (xterm.js), with a terminal's cooked mode in front of it, and the
- * level file as a panel beside it.
- *
- * The game's bytes are ISO-8859-1 both ways: each byte it writes is the
- * character of that code, and each character typed is the byte of its code,
- * or "?" beyond 0xFF.  What the game writes goes to the terminal in slices,
- * and the game gives way to the page between them, so the page keeps
- * answering while a long session streams; what is typed or pasted is taken
- * in slices too.  Nothing of a run is kept but the terminal's scrollback.
+ * terminal (xterm.js), with a terminal's cooked mode in front of it
+ * (cozinhado.js), the screen kept at the terminal's pace (ritmo.js), and
+ * the level file as a panel beside it (painel.js).  This module builds the
+ * terminal, wires the page and starts the first run; nothing of a run is
+ * kept but the terminal's scrollback.
  */
 
 import { FitAddon } from '@xterm/addon-fit';
 import { Terminal } from '@xterm/xterm';
-import {
-    CamadaWasi,
-    EntradaDaConsola,
-    ERRNO,
-    ErroWasi,
-    ficheiroDeBytes,
-    SaidaDaConsola,
-} from './wasi.js';
+import { deBase64, deIso } from './bytes.js';
+import { INTERRUPCAO, MAX_LINHA, ModoCozinhado } from './cozinhado.js';
+import { PainelDoFicheiro } from './painel.js';
+import { Ritmo } from './ritmo.js';
+import { CamadaWasi, EntradaDaConsola, SaidaDaConsola } from './wasi.js';
 
-const NOME_DO_FICHEIRO = 'brelvina.cfg';
-/* the loader reads two lines of at most MAX_SALAS bytes each, and no more */
-const LIDOS_DO_FICHEIRO = 2 * MAX_SALAS;
-const GUARDADO = 'brelvina.cfg'; /* local storage: the panel's bytes, as ISO-8859-1 */
-const GUARDADO_EXISTE = 'brelvina.cfg.existe'; /* "0" once emptied into "no file" */
-const FATIA_MS = 25; /* the longest the game runs before the page is given a turn */
-const BYTES_POR_FATIA = 2048; /* the most the terminal is given to parse at once */
-const ESCRITAS_PENDENTES = 32; /* slices the terminal may hold before the game waits */
-const TECLADO_POR_FATIA = 16384; /* the most typed characters taken in one task */
-/* a typed line's most characters, its line feed aside, as a Linux terminal's (MAX_CANON) */
-const MAX_LINHA = 4095;
 const ESTADO_INTERROMPIDO = 130; /* 128 + SIGINT, as a shell tells a run Ctrl-C ended */
-
-/* ---- Bytes and characters ------------------------------------------------ */
-
-function deIso(bytes) {
-    let texto = '';
-    for (let i = 0; i < bytes.length; i += 8192)
-        texto += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-    return texto;
-}
-
-/*
- * The character each byte shows as on the screen: its own ISO-8859-1
- * character, but for the controls, which a terminal would run.  A line feed
- * is a new line; the other C0 controls and DEL show as their signs of
- * Unicode's Control Pictures (ESC as ␛), and the C1 controls, 0x80 to 0x9F,
- * as the replacement character, as a UTF-8 terminal shows them.  So no byte
- * of the game's, of a level file's or typed, can colour the terminal, move
- * its cursor, retitle it or make a link: it is only ever shown.
- */
-const NO_ECRA = Uint16Array.from({ length: 256 }, (_, byte) => {
-    if (byte === 0x0a) return byte;
-    if (byte < 0x20) return 0x2400 + byte;
-    if (byte === 0x7f) return 0x2421;
-    if (byte >= 0x80 && byte < 0xa0) return 0xfffd;
-    return byte;
-});
-
-function paraOEcra(bytes) {
-    let texto = '';
-    for (let i = 0; i < bytes.length; i += 8192)
-        texto += String.fromCharCode.apply(
-            null,
-            Array.from(bytes.subarray(i, i + 8192), (b) => NO_ECRA[b]),
-        );
-    return texto;
-}
-
-const INTERROGACAO = '?'.charCodeAt(0);
-const INTERRUPCAO = '\x03'; /* Ctrl-C */
-
-/* The byte a character is typed as. */
-function byteDe(c) {
-    const codigo = c.codePointAt(0);
-    return codigo <= 0xff ? codigo : INTERROGACAO;
-}
-
-function paraIso(texto) {
-    return Uint8Array.from(Array.from(texto, byteDe));
-}
-
-function deBase64(texto) {
-    return Uint8Array.from(atob(texto.trim()), (c) => c.charCodeAt(0));
-}
-
-/* ---- The level file's panel -------------------------------------------------- */
-
-/*
- * The file option 3 opens: the panel's bytes, or none at all.  A file
- * loaded from the disk keeps its bytes as they are until the text is edited.
- * The panel holds only the bytes the game can read, LIDOS_DO_FICHEIRO: a
- * larger file is cut there, which the game cannot tell, and the panel says
- * so; only its first bytes are ever read from the disk, so a file of any
- * size loads at once.
- */
-class PainelDoFicheiro {
-    constructor(amostra) {
-        this.texto = document.getElementById('nivel');
-        this.texto.maxLength = LIDOS_DO_FICHEIRO;
-        this.estado = document.getElementById('estado-do-ficheiro');
-        this.cortado = 0; /* the size of the file last cut, or 0 */
-        this.guardou = true; /* whether the browser kept the panel for the next visit */
-        const guardado = this.guardado();
-        this.bytes = guardado === undefined ? amostra : guardado;
-        this.mostrar();
-        this.texto.addEventListener('input', () => this.definir(paraIso(this.texto.value)));
-        const escolha = document.getElementById('escolher-ficheiro');
-        document.getElementById('carregar').addEventListener('click', () => escolha.click());
-        escolha.addEventListener('change', async () => {
-            if (escolha.files.length > 0) await this.carregar(escolha.files[0]);
-            escolha.value = '';
-        });
-        document
-            .getElementById('sem-ficheiro')
-            .addEventListener('click', () => this.definir(null, true));
-        document
-            .getElementById('amostra')
-            .addEventListener('click', () => this.definir(amostra, true));
-    }
-
-    /* The bytes kept from an earlier visit, null for "no file", or undefined. */
-    guardado() {
-        try {
-            if (localStorage.getItem(GUARDADO_EXISTE) === '0') return null;
-            const texto = localStorage.getItem(GUARDADO);
-            return texto === null ? undefined : paraIso(texto).subarray(0, LIDOS_DO_FICHEIRO);
-        } catch {
-            this.guardou = false; /* a browser that keeps nothing for a file:// page */
-            return undefined;
-        }
-    }
-
-    /* A file from the disk: its first bytes, as many as the game reads. */
-    async carregar(ficheiro) {
-        const bytes = new Uint8Array(await ficheiro.slice(0, LIDOS_DO_FICHEIRO).arrayBuffer());
-        this.definir(bytes, true, ficheiro.size > LIDOS_DO_FICHEIRO ? ficheiro.size : 0);
-    }
-
-    definir(bytes, mostrar = false, cortado = 0) {
-        this.bytes = bytes;
-        this.cortado = cortado;
-        try {
-            localStorage.setItem(GUARDADO_EXISTE, bytes === null ? '0' : '1');
-            localStorage.setItem(GUARDADO, bytes === null ? '' : deIso(bytes));
-            this.guardou = true;
-        } catch {
-            this.guardou = false; /* storage full or refused: kept for this visit only */
-        }
-        if (mostrar) this.mostrar();
-        else this.descrever();
-    }
-
-    mostrar() {
-        this.texto.value = this.bytes === null ? '' : deIso(this.bytes);
-        this.descrever();
-    }
-
-    descrever() {
-        const frases = [];
-        if (this.bytes === null) {
-            frases.push('Sem ficheiro: a opção 3 não o encontra.');
-        } else {
-            const linhas = this.bytes.filter((b) => b === 10).length;
-            frases.push(
-                `${NOME_DO_FICHEIRO}: ${this.bytes.length} bytes, ${linhas} fins de linha.`,
-            );
-        }
-        if (this.cortado > 0)
-            frases.push(
-                `O ficheiro carregado tem ${this.cortado} bytes; o jogo só lê os primeiros ` +
-                    `${LIDOS_DO_FICHEIRO}, e só esses ficam no painel.`,
-            );
-        if (!this.guardou)
-            frases.push(
-                'O navegador não guardou o painel: ao abrir a página de novo, ' +
-                    'ele não estará aqui.',
-            );
-        this.estado.textContent = frases.join(' ');
-    }
-
-    /* The file as option 3 opens it: a copy of the bytes at that moment. */
-    abrir() {
-        if (this.bytes === null) throw new ErroWasi(ERRNO.NOENT);
-        return ficheiroDeBytes(this.bytes.slice());
-    }
-}
-
-/* ---- The terminal's cooked mode ---------------------------------------------- */
-
-/*
- * The line being typed: at most MAX_LINHA bytes, as a Linux terminal holds
- * in cooked mode, so neither the line nor its echo grows without bound
- * however much is pasted: what is typed past it is dropped, unechoed.
- */
-class Linha {
-    constructor() {
-        this.bytes = new Uint8Array(MAX_LINHA);
-        this.tamanho = 0;
-    }
-
-    /* Adds a byte; says whether there was room for it. */
-    juntar(byte) {
-        if (this.tamanho === MAX_LINHA) return false;
-        this.bytes[this.tamanho++] = byte;
-        return true;
-    }
-
-    /* Takes the last byte away; says whether there was one. */
-    apagar() {
-        if (this.tamanho === 0) return false;
-        this.tamanho--;
-        return true;
-    }
-
-    /* The line's bytes, with a line feed if fimDeLinha, and an empty line to go on with. */
-    tirar(fimDeLinha = false) {
-        const bytes = new Uint8Array(this.tamanho + (fimDeLinha ? 1 : 0));
-        bytes.set(this.bytes.subarray(0, this.tamanho));
-        if (fimDeLinha) bytes[this.tamanho] = 10;
-        this.tamanho = 0;
-        return bytes;
-    }
-}
-
-/*
- * What the player types, as a terminal in cooked mode takes it: echoed as
- * typed, edited with Backspace and Ctrl-U, and given to the game a line at
- * a time with its line feed.  Ctrl-D sends the line as it stands; on an
- * empty line it is the end of the input.  Ctrl-C is the interrupt: it ends
- * the run, through interromper.  A paste of many lines is typed ahead, each
- * waiting for the game to read it, and is taken TECLADO_POR_FATIA
- * characters to a task, so the page answers while a large one goes in.
- */
-class ModoCozinhado {
-    constructor(interromper) {
-        this.linha = new Linha();
-        this.prontos = []; /* Uint8Arrays for the game; an empty one is the end */
-        this.leitor = null;
-        this.ativo = true;
-        this.interromper = interromper;
-        this.porTomar = ''; /* typed text not yet taken */
-    }
-
-    teclado(dados) {
-        if (!this.ativo || dados.startsWith('\x1b'))
-            return; /* arrows and other keys of their own: no byte for the game */
-        /* the interrupt drops what was typed ahead, as a terminal's does */
-        if (dados === INTERRUPCAO) this.porTomar = '';
-        const aEspera = this.porTomar !== '';
-        this.porTomar += dados;
-        if (!aEspera) this.tomar();
-    }
-
-    /* Takes a slice of what was typed, and leaves the rest for a later task. */
-    tomar() {
-        if (this.porTomar === '') return; /* dropped by an interrupt meanwhile */
-        let fim = Math.min(TECLADO_POR_FATIA, this.porTomar.length);
-        if (fim < this.porTomar.length && /[\ud800-\udbff]/.test(this.porTomar[fim - 1])) fim++;
-        const fatia = this.porTomar.slice(0, fim);
-        this.porTomar = this.porTomar.slice(fim);
-        mostrar(this.editar(fatia), mostrarCursor);
-        if (this.porTomar !== '') setTimeout(() => this.tomar(), 0);
-    }
-
-    /* The line edited by typed characters; gives their echo. */
-    editar(texto) {
-        let eco = '';
-        for (const c of texto) {
-            if (!this.ativo) break;
-            if (c === '\r' || c === '\n') {
-                eco += '\r\n';
-                this.enviar(this.linha.tirar(true));
-            } else if (c === '\x7f' || c === '\b') {
-                if (this.linha.apagar()) eco += '\b \b';
-            } else if (c === '\x15') {
-                eco += '\b \b'.repeat(this.linha.tirar().length);
-            } else if (c === '\x04') {
-                this.enviar(this.linha.tirar());
-            } else if (c === INTERRUPCAO) {
-                eco += '^C';
-                this.parar();
-                this.interromper();
-            } else if (c >= ' ' || c === '\t') {
-                const byte = byteDe(c);
-                if (this.linha.juntar(byte)) eco += String.fromCharCode(NO_ECRA[byte]);
-            }
-        }
-        return eco;
-    }
-
-    /* No more input: the run is over. */
-    parar() {
-        this.ativo = false;
-        this.porTomar = '';
-    }
-
-    enviar(bytes) {
-        this.prontos.push(bytes);
-        if (this.leitor !== null) {
-            const leitor = this.leitor;
-            this.leitor = null;
-            leitor();
-        }
-    }
-
-    /* The game's read: what is ready, or a Promise of it. */
-    ler(quantos) {
-        if (this.prontos.length === 0)
-            return new Promise((pronto) => {
-                this.leitor = () => pronto(this.ler(quantos));
-            });
-        const primeiro = this.prontos[0];
-        if (primeiro.length <= quantos) {
-            this.prontos.shift();
-            return primeiro;
-        }
-        this.prontos[0] = primeiro.subarray(quantos);
-        return primeiro.subarray(0, quantos);
-    }
-}
+const porId = (id) => document.getElementById(id);
 
 /* ---- The terminal -------------------------------------------------------------- */
 
@@ -342,10 +36,25 @@ const terminal = new Terminal({
 });
 const ajuste = new FitAddon();
 terminal.loadAddon(ajuste);
-const caixa = document.getElementById('terminal');
+const caixa = porId('terminal');
 terminal.open(caixa);
-/* Tab leaves the terminal, so the page can be used from the keyboard alone. */
-terminal.attachCustomKeyEventHandler((evento) => evento.key !== 'Tab');
+const ritmo = new Ritmo(terminal);
+let modo = null;
+
+/*
+ * Keys the page keeps from the terminal.  Tab leaves it, so the page can be
+ * used from the keyboard alone.  Ctrl-C with text selected is the copy a
+ * player expects: the browser's copy event then takes the selection (the
+ * terminal answers it), and the run goes on; with nothing selected, Ctrl-C
+ * is the interrupt.
+ */
+function teclaDaPagina(evento) {
+    if (evento.key === 'Tab') return true;
+    const copia =
+        evento.ctrlKey && !evento.altKey && !evento.metaKey && evento.key.toLowerCase() === 'c';
+    return copia && terminal.hasSelection();
+}
+terminal.attachCustomKeyEventHandler((evento) => !teclaDaPagina(evento));
 /* a phone's Enter key says it sends the line */
 terminal.textarea.enterKeyHint = 'send';
 /*
@@ -364,6 +73,32 @@ function ajustar() {
 }
 new ResizeObserver(ajustar).observe(caixa);
 ajustar();
+
+/*
+ * A paste is typed text, whatever it starts with: the terminal hands it on
+ * as it hands on a key's escape sequence, so the page marks it while the
+ * terminal takes it (its paste event, in this very task).
+ */
+let colando = false;
+function colar(fazer) {
+    colando = true;
+    try {
+        fazer();
+    } finally {
+        colando = false;
+    }
+}
+caixa.addEventListener(
+    'paste',
+    () => {
+        colando = true;
+        queueMicrotask(() => {
+            colando = false;
+        });
+    },
+    true,
+);
+terminal.onData((dados) => modo?.teclado(dados, colando));
 
 /*
  * Text that comes with no key pressed: an on-screen keyboard's word,
@@ -393,27 +128,6 @@ function receberTextoSemTecla() {
 }
 receberTextoSemTecla();
 
-/*
- * Text for the terminal, in slices: the terminal parses each write whole
- * before the page gets its next turn.  feito is called once the last slice
- * is on screen.
- */
-let pendentes = 0;
-function mostrar(texto, feito = () => {}) {
-    if (texto === '') {
-        feito();
-        return;
-    }
-    for (let i = 0; i < texto.length; i += BYTES_POR_FATIA) {
-        const ultima = i + BYTES_POR_FATIA >= texto.length;
-        pendentes++;
-        terminal.write(texto.slice(i, i + BYTES_POR_FATIA), () => {
-            pendentes--;
-            if (ultima) feito();
-        });
-    }
-}
-
 /* The prompt in view while the player types, a phone's keyboard open or not. */
 function mostrarCursor() {
     terminal.textarea.scrollIntoView({ block: 'nearest', inline: 'nearest' });
@@ -421,14 +135,31 @@ function mostrarCursor() {
 
 /* ---- The run ------------------------------------------------------------------ */
 
-const painel = new PainelDoFicheiro(
-    deBase64(document.getElementById('amostra-base64').textContent),
-);
-const modulo = new WebAssembly.Module(deBase64(document.getElementById('modulo').textContent));
-const aviso = document.getElementById('fim-do-jogo');
-const recomecar = document.getElementById('recomecar');
-const parar = document.getElementById('parar');
-let modo = null;
+const painel = new PainelDoFicheiro({
+    elementos: {
+        texto: porId('nivel'),
+        estado: porId('estado-do-ficheiro'),
+        escolha: porId('escolher-ficheiro'),
+        carregar: porId('carregar'),
+        semFicheiro: porId('sem-ficheiro'),
+        amostra: porId('amostra'),
+    },
+    armazenamento: (() => {
+        try {
+            return localStorage;
+        } catch {
+            return null; /* a browser that refuses storage to a file:// page */
+        }
+    })(),
+    amostra: deBase64(porId('amostra-base64').textContent),
+    /* the loader reads two lines of at most MAX_SALAS bytes each, and no more */
+    lidos: 2 * MAX_SALAS,
+});
+const modulo = new WebAssembly.Module(deBase64(porId('modulo').textContent));
+const aviso = porId('fim-do-jogo');
+const recomecar = porId('recomecar');
+const parar = porId('parar');
+const linhaCortada = porId('linha-cortada');
 /*
  * The build for the page's tests (PAGINA_DE_TESTE, set by construir.mjs)
  * keeps every byte the runs wrote, and the run's state, for the scripts
@@ -437,29 +168,10 @@ let modo = null;
 const saida = [];
 let estado = 'a jogar';
 
-terminal.onData((dados) => modo?.teclado(dados));
-
-/*
- * What the game writes: to the terminal, and the game gives way to the page
- * whenever it has run for a slice of time or the terminal has much still to
- * show.
- */
-let desde = performance.now();
+/* What the game writes: to the screen, at the terminal's pace. */
 function escrever(bytes) {
-    const copia = bytes.slice();
-    if (PAGINA_DE_TESTE) saida.push(copia);
-    let escrito;
-    const mostrado = new Promise((resolver) => {
-        escrito = resolver;
-    });
-    mostrar(paraOEcra(copia), escrito);
-    if (pendentes < ESCRITAS_PENDENTES && performance.now() - desde < FATIA_MS) return copia.length;
-    return (pendentes >= ESCRITAS_PENDENTES ? mostrado : new Promise((r) => setTimeout(r, 0))).then(
-        () => {
-            desde = performance.now();
-            return copia.length;
-        },
-    );
+    if (PAGINA_DE_TESTE) saida.push(bytes.slice());
+    return ritmo.escrever(bytes);
 }
 
 /*
@@ -476,26 +188,32 @@ async function jogar() {
             resolver(ESTADO_INTERROMPIDO);
         };
     });
-    modo = new ModoCozinhado(interromper);
+    modo = new ModoCozinhado({
+        mostrar: (eco) => ritmo.mostrar(eco, mostrarCursor),
+        interromper,
+        avisarCorte() {
+            linhaCortada.textContent =
+                `Uma linha tinha mais de ${MAX_LINHA} caracteres: o jogo recebeu só os ` +
+                `primeiros ${MAX_LINHA}, como num terminal.`;
+            linhaCortada.hidden = false;
+        },
+    });
     aviso.hidden = true;
+    linhaCortada.hidden = true;
     parar.hidden = false;
     estado = 'a jogar';
-    desde = performance.now();
     const camada = new CamadaWasi({
         descritores: [
             new EntradaDaConsola({ ler: (quantos) => modo.ler(quantos) }),
             new SaidaDaConsola({ escrever }),
             new SaidaDaConsola({ escrever }),
         ],
-        abrir(nome) {
-            if (nome !== NOME_DO_FICHEIRO) throw new ErroWasi(ERRNO.NOENT);
-            return painel.abrir();
-        },
+        abrir: (nome) => painel.abrir(nome),
     });
     const fim = await camada.correr(modulo, parada);
     modo.parar();
     estado = 'terminou';
-    document.getElementById('estado-do-jogo').textContent = interrompido
+    porId('estado-do-jogo').textContent = interrompido
         ? `O jogo foi interrompido, com o estado de saída ${fim}.`
         : `O jogo terminou, com o estado de saída ${fim}.`;
     if (document.activeElement === parar) terminal.focus();
@@ -509,7 +227,7 @@ parar.addEventListener('click', () => {
 });
 
 recomecar.addEventListener('click', () => {
-    terminal.write('\r\n');
+    ritmo.mostrar('\r\n');
     terminal.focus();
     jogar();
 });
@@ -532,7 +250,7 @@ if (PAGINA_DE_TESTE)
         estado: () => estado,
         saida: () => saida.map(deIso).join(''),
         ecra,
-        colar: (texto) => terminal.paste(texto),
+        colar: (texto) => colar(() => terminal.paste(texto)),
         colunas: () => terminal.cols,
     };
 

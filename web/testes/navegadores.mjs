@@ -283,12 +283,11 @@ function esperarPrompt(p, depois, o_que, prompts = ['> ']) {
 /*
  * A level file whose first line holds a link (OSC 8), a title (OSC 0) and a
  * colour by the 8-bit CSI, between the rooms E, T and G, and how its first
- * line shows: ESC and BEL as their signs, the CSI as the replacement
- * character.
+ * line shows: ESC, BEL and the CSI as cat -v shows them, in characters
+ * every font has.
  */
 const NIVEL_DE_ESCAPES = 'E\x1b]8;;https://example.invalid\x1b\\T\x1b]0;titulo\x07\x9b31mG\n.\n';
-const NIVEL_DE_ESCAPES_NO_ECRA =
-    'E\u241b]8;;https://example.invalid\u241b\\T\u241b]0;titulo\u2407\ufffd31mG';
+const NIVEL_DE_ESCAPES_NO_ECRA = 'E^[]8;;https://example.invalid^[\\T^[]0;titulo^GM-^[31mG';
 
 /* The game's output so far, as ISO-8859-1 characters. */
 const saidaDoJogo = (p) => p.avaliar('return window.jogoDaBrelvina.saida()');

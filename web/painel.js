@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * The level file's panel: the file option 3 opens, as brelvina.cfg, at
+ * the moment the game opens it.  The panel's bytes, or none at all ("no
+ * file", which gives the open error).  A file loaded from the disk keeps
+ * its bytes as they are until the text is edited.  The panel holds only
+ * the bytes the game can read, lidos: of a larger file only
+ * those are read from the disk, so a file of any size loads at once, and
+ * the panel says it was cut.  The browser keeps the panel between visits,
+ * in one item written in one step, so a visit finds the old panel or the
+ * new one, never a mix.
+ */
+import { deIso, FIM_DE_LINHA, paraIso } from './bytes.js';
+import { ERRNO, ErroWasi, ficheiroDeBytes } from './wasi.js';
+
+export const NOME_DO_FICHEIRO = 'brelvina.cfg';
+/* The item the browser keeps: {"existe": false} for no file, or the bytes as ISO-8859-1. */
+export const GUARDADO = 'brelvina.cfg.painel';
+
+/*
+ * elementos: the page's texto (a textarea), estado (where the panel says
+ * what it holds), escolha (a file input), and the buttons carregar,
+ * semFicheiro and amostra.  armazenamento is the browser's localStorage, or
+ * a stand-in; amostra the sample file's bytes; lidos how many bytes of a
+ * file the game reads.
+ */
+export class PainelDoFicheiro {
+    constructor({ elementos, armazenamento, amostra, lidos }) {
+        this.e = elementos;
+        this.armazenamento = armazenamento;
+        this.lidos = lidos;
+        this.e.texto.maxLength = lidos;
+        this.cortado = 0; /* the size of the file last cut, or 0 */
+        this.ilegivel = ''; /* the name of a file that could not be read, or '' */
+        this.guardou = true; /* whether the browser kept the panel for the next visit */
+        const guardado = this.guardado();
+        this.bytes = guardado === undefined ? amostra : guardado;
+        this.mostrar();
+        this.e.texto.addEventListener('input', () => this.definir(paraIso(this.e.texto.value)));
+        this.e.carregar.addEventListener('click', () => this.e.escolha.click());
+        this.e.escolha.addEventListener('change', async () => {
+            if (this.e.escolha.files.length > 0) await this.carregar(this.e.escolha.files[0]);
+            this.e.escolha.value = '';
+        });
+        this.e.semFicheiro.addEventListener('click', () => this.definir(null, true));
+        this.e.amostra.addEventListener('click', () => this.definir(amostra, true));
+    }
+
+    /* The bytes kept from an earlier visit, null for "no file", or undefined. */
+    guardado() {
+        try {
+            const guardado = JSON.parse(this.armazenamento.getItem(GUARDADO));
+            if (guardado?.existe === false) return null;
+            if (typeof guardado?.bytes !== 'string') return undefined;
+            return paraIso(guardado.bytes).subarray(0, this.lidos);
+        } catch {
+            this.guardou = false; /* a browser that keeps nothing for a file:// page */
+            return undefined;
+        }
+    }
+
+    /*
+     * A file from the disk: its first bytes, as many as the game reads.  One
+     * that cannot be read (a folder, a file gone or refused) leaves the
+     * panel as it was, and the panel says so.  A file that was not empty
+     * when chosen and reads empty is gone.
+     */
+    async carregar(ficheiro) {
+        let bytes = null;
+        try {
+            bytes = new Uint8Array(await ficheiro.slice(0, this.lidos).arrayBuffer());
+        } catch {
+            bytes = null;
+        }
+        if (bytes === null || (bytes.length === 0 && ficheiro.size > 0)) {
+            this.ilegivel = ficheiro.name;
+            this.descrever();
+            return;
+        }
+        this.definir(bytes, true, ficheiro.size > this.lidos ? ficheiro.size : 0);
+    }
+
+    definir(bytes, mostrar = false, cortado = 0) {
+        this.bytes = bytes;
+        this.cortado = cortado;
+        this.ilegivel = '';
+        const guardado = bytes === null ? { existe: false } : { existe: true, bytes: deIso(bytes) };
+        try {
+            this.armazenamento.setItem(GUARDADO, JSON.stringify(guardado));
+            this.guardou = true;
+        } catch {
+            this.guardou = false; /* storage full or refused: kept for this visit only */
+        }
+        if (mostrar) this.mostrar();
+        else this.descrever();
+    }
+
+    mostrar() {
+        this.e.texto.value = this.bytes === null ? '' : deIso(this.bytes);
+        this.descrever();
+    }
+
+    descrever() {
+        const frases = [];
+        if (this.ilegivel !== '')
+            frases.push(
+                `Não foi possível ler ${this.ilegivel}: é uma pasta, já não existe ou não ` +
+                    'se pode ler. O painel ficou como estava.',
+            );
+        if (this.bytes === null) {
+            frases.push('Sem ficheiro: a opção 3 não o encontra.');
+        } else {
+            const linhas = this.bytes.filter((b) => b === FIM_DE_LINHA).length;
+            frases.push(
+                `${NOME_DO_FICHEIRO}: ${this.bytes.length} bytes, ${linhas} fins de linha.`,
+            );
+        }
+        if (this.cortado > 0)
+            frases.push(
+                `O ficheiro carregado tem ${this.cortado} bytes; o jogo só lê os primeiros ` +
+                    `${this.lidos}, e só esses ficam no painel.`,
+            );
+        if (!this.guardou)
+            frases.push(
+                'O navegador não guardou o painel: ao abrir a página de novo, ' +
+                    'ele não estará aqui.',
+            );
+        this.e.estado.textContent = frases.join(' ');
+    }
+
+    /* The file as option 3 opens it: a copy of the bytes at that moment. */
+    abrir(nome) {
+        if (nome !== NOME_DO_FICHEIRO || this.bytes === null) throw new ErroWasi(ERRNO.NOENT);
+        return ficheiroDeBytes(this.bytes.slice());
+    }
+}

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * The pace of the screen: what the game writes and what the player's typing
+ * echoes reach the terminal in order, in few large writes, and the game
+ * waits only when the terminal has much still to show or the game has had
+ * its slice of the page's time.
+ *
+ * The game writes some 86 bytes a turn.  Handed to the terminal one by one,
+ * each write costs the terminal a parse and a callback, and a game that
+ * waited on them stopped every few turns: the page showed 0.2 to 0.5 MB/s.
+ * Gathered in this task and written once at its end, they cost one.
+ */
+import { paraOEcra } from './bytes.js';
+
+/* The longest the game runs before the page is given a turn, in ms. */
+export const FATIA_MS = 25;
+/* Characters handed to the terminal and not yet shown, past which the game waits. */
+export const LIMITE_PENDENTE = 1 << 20;
+
+/*
+ * terminal is anything with write(texto, feito), as xterm's Terminal:
+ * feito is called once the text is parsed.  agendar(f) runs f in a later
+ * task, agora() tells the time in ms.
+ */
+export class Ritmo {
+    constructor(
+        terminal,
+        { agendar = (f) => setTimeout(f, 0), agora = () => performance.now() } = {},
+    ) {
+        this.terminal = terminal;
+        this.agendar = agendar;
+        this.agora = agora;
+        this.texto = ''; /* gathered in this task, for its end */
+        this.feitos = []; /* called once that text is shown */
+        this.marcado = false; /* its end is asked for */
+        this.pendente = 0; /* written and not yet shown */
+        this.esperas = []; /* games waiting for the terminal */
+        this.desde = agora(); /* when the game last got its turn */
+    }
+
+    /* Text for the screen, at the end of this task; feito, if given, once it is shown. */
+    mostrar(texto, feito) {
+        this.texto += texto;
+        if (feito) this.feitos.push(feito);
+        if (!this.marcado) {
+            this.marcado = true;
+            this.agendar(() => this.descarregar());
+        }
+    }
+
+    /* This task's text, in one write. */
+    descarregar() {
+        this.marcado = false;
+        const { texto, feitos } = this;
+        this.texto = '';
+        this.feitos = [];
+        if (texto === '') {
+            for (const feito of feitos) feito();
+            return;
+        }
+        this.pendente += texto.length;
+        this.terminal.write(texto, () => {
+            this.pendente -= texto.length;
+            for (const feito of feitos) feito();
+            if (this.pendente < LIMITE_PENDENTE) this.soltar();
+        });
+    }
+
+    soltar() {
+        const esperas = this.esperas;
+        this.esperas = [];
+        for (const continuar of esperas) continuar();
+    }
+
+    /*
+     * A write of the game's: taken whole.  It answers at once, or, when the
+     * terminal has LIMITE_PENDENTE to show or the game has run FATIA_MS, with
+     * a Promise that settles once the page has had its turn.
+     */
+    escrever(bytes) {
+        const n = bytes.length;
+        this.mostrar(paraOEcra(bytes));
+        const cheio = this.pendente + this.texto.length >= LIMITE_PENDENTE;
+        if (!cheio && this.agora() - this.desde < FATIA_MS) return n;
+        return new Promise((continuar) => {
+            const retomar = () => {
+                this.desde = this.agora();
+                continuar(n);
+            };
+            if (cheio) this.esperas.push(retomar);
+            else this.agendar(retomar);
+        });
+    }
+}

@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * The page's modules on their own, with plain fakes of the terminal, of the
+ * page's elements and of the browser's storage: the bytes as the screen
+ * shows them, the cooked mode, the pace of the screen, and the level file's
+ * panel.  The whole page, in the three browsers, is navegadores.mjs.
+ */
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { deIso, paraIso, paraOEcra } from '../../bytes.js';
+import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
+import { GUARDADO, PainelDoFicheiro } from '../../painel.js';
+import { FATIA_MS, LIMITE_PENDENTE, Ritmo } from '../../ritmo.js';
+import { ERRNO, ErroWasi } from '../../wasi.js';
+
+const iso = (texto) => new Uint8Array(Buffer.from(texto, 'latin1'));
+
+describe('bytes', () => {
+    test('a byte shows as itself, or as cat -v shows a control', () => {
+        const casos = [
+            ['E.T\nG', 'E.T\nG'],
+            ['\x1b[31m', '^[[31m'],
+            ['\x07\x00\x09\r', '^G^@^I^M'],
+            ['\x7f', '^?'],
+            ['\x9b\x80\x9f', 'M-^[M-^@M-^_'],
+            ['\xa0\xe7\xff', '\xa0\xe7\xff'],
+        ];
+        for (const [bytes, ecra] of casos) assert.equal(paraOEcra(iso(bytes)), ecra);
+    });
+
+    test('a character is typed as its ISO-8859-1 byte; beyond, one "?"', () => {
+        assert.equal(deIso(paraIso('ção')), 'ção');
+        assert.deepEqual([...paraIso('a😀b€')], [97, 63, 98, 63]);
+    });
+});
+
+/* The cooked mode of a run, its echo gathered, each later task run when asked. */
+function cozinhado() {
+    const f = { eco: '', interrupcoes: 0, cortes: 0, tarefas: [] };
+    f.modo = new ModoCozinhado({
+        mostrar: (eco) => {
+            f.eco += eco;
+        },
+        interromper: () => f.interrupcoes++,
+        avisarCorte: () => f.cortes++,
+        agendar: (tarefa) => f.tarefas.push(tarefa),
+    });
+    f.correrTarefas = () => {
+        while (f.tarefas.length > 0) f.tarefas.shift()();
+    };
+    /* every line the game would read, as text, 4096 bytes a read */
+    f.linhas = () => {
+        const lidas = [];
+        while (!f.modo.prontos.vazia) lidas.push(deIso(f.modo.ler(4096)));
+        return lidas;
+    };
+    return f;
+}
+
+describe('the cooked mode', () => {
+    test('a line at a time, echoed, edited with Backspace and Ctrl-U', () => {
+        const f = cozinhado();
+        f.modo.teclado('4\r');
+        f.modo.teclado('rigx\x7fht 2\r');
+        f.modo.teclado('lixo\x15left 1\n');
+        assert.deepEqual(f.linhas(), ['4\n', 'right 2\n', 'left 1\n']);
+        assert.equal(f.eco, '4\r\nrigx\b \bht 2\r\nlixo\b \b\b \b\b \b\b \bleft 1\r\n');
+    });
+
+    test('Ctrl-D sends the line as it stands; on an empty line it is the end', () => {
+        const f = cozinhado();
+        f.modo.teclado('12\x04\x04');
+        assert.deepEqual(f.linhas(), ['12', '']);
+    });
+
+    test("Backspace erases a sign's every cell", () => {
+        const f = cozinhado();
+        f.modo.teclado('a\t\x7f\x7f');
+        assert.equal(f.eco, 'a^I\b \b\b \b\b \b');
+        f.modo.teclado('\r');
+        assert.deepEqual(f.linhas(), ['\n']);
+    });
+
+    test("a key's escape sequence gives nothing; a paste is typed text, whatever it starts with", () => {
+        const f = cozinhado();
+        f.modo.teclado('\x1b[A');
+        /* as typed, the ESC itself is a control, which the line takes no more than any */
+        f.modo.teclado('\x1b5\r9\r', true);
+        f.modo.teclado('5\x1b\r', true);
+        assert.deepEqual(f.linhas(), ['5\n', '9\n', '5\n']);
+    });
+
+    test('Ctrl-C echoes ^C, drops what waits, ends the run and takes nothing more', () => {
+        const f = cozinhado();
+        f.modo.teclado(`${'5\r'.repeat(TECLADO_POR_FATIA)}`);
+        f.modo.teclado(INTERRUPCAO);
+        f.correrTarefas();
+        f.modo.teclado('9\r');
+        assert.equal(f.interrupcoes, 1);
+        assert.ok(f.eco.endsWith('^C'));
+        assert.equal(f.linhas().length, TECLADO_POR_FATIA / 2, 'only the first slice went in');
+    });
+
+    test('a line holds MAX_LINHA bytes; the rest is dropped unechoed, said once a line', () => {
+        const f = cozinhado();
+        f.modo.teclado(`${'z'.repeat(MAX_LINHA + 10)}\r${'y'.repeat(MAX_LINHA + 1)}\r`, true);
+        f.correrTarefas();
+        const [primeira, segunda] = f.linhas();
+        assert.equal(primeira, `${'z'.repeat(MAX_LINHA)}\n`);
+        assert.equal(segunda, `${'y'.repeat(MAX_LINHA)}\n`);
+        assert.equal(f.cortes, 2);
+        assert.equal(f.eco.length, 2 * MAX_LINHA + 4);
+    });
+
+    test('a long paste goes in a slice a task, an emoji never split between two', () => {
+        const f = cozinhado();
+        const texto = `${'x'.repeat(TECLADO_POR_FATIA - 1)}😀\r`;
+        f.modo.teclado(texto, true);
+        assert.equal(f.tarefas.length, 1, 'the rest waits for a later task');
+        f.correrTarefas();
+        assert.deepEqual(f.linhas(), [`${'x'.repeat(MAX_LINHA)}\n`]);
+    });
+
+    test('a read takes at most what was asked, and waits for a line when none is ready', async () => {
+        const f = cozinhado();
+        f.modo.teclado('abcdef\r');
+        assert.equal(deIso(f.modo.ler(4)), 'abcd');
+        assert.equal(deIso(f.modo.ler(4)), 'ef\n');
+        const lida = f.modo.ler(10);
+        assert.ok(lida instanceof Promise);
+        f.modo.teclado('7\r');
+        assert.equal(deIso(await lida), '7\n');
+    });
+
+    test('a million lines typed ahead cost the same each, first or last', () => {
+        const f = cozinhado();
+        const N = 1000000;
+        for (let i = 0; i < N; i++) f.modo.enviar(iso('5\n'));
+        let lidas = 0;
+        while (!f.modo.prontos.vazia) {
+            f.modo.ler(4096);
+            lidas++;
+        }
+        assert.equal(lidas, N);
+        assert.ok(f.modo.prontos.itens.length < 2048, 'the taken lines are let go');
+    });
+});
+
+/* A terminal that shows what it is written when told to, and the page's tasks and clock. */
+function ritmo() {
+    const f = { escrito: [], feitos: [], tarefas: [], agora: 0 };
+    f.ritmo = new Ritmo(
+        {
+            write: (texto, feito) => {
+                f.escrito.push(texto);
+                f.feitos.push(feito);
+            },
+        },
+        { agendar: (t) => f.tarefas.push(t), agora: () => f.agora },
+    );
+    f.tarefas.correr = () => {
+        while (f.tarefas.length > 0) f.tarefas.shift()();
+    };
+    f.mostrarTudo = () => {
+        while (f.feitos.length > 0) f.feitos.shift()();
+    };
+    return f;
+}
+
+describe('the pace of the screen', () => {
+    test("a task's writes reach the terminal in one, in order, echo and game alike", () => {
+        const f = ritmo();
+        assert.equal(f.ritmo.escrever(iso('Nivel 1: E\n')), 11);
+        let mostrado = false;
+        f.ritmo.mostrar('right 1\r\n', () => {
+            mostrado = true;
+        });
+        assert.equal(f.ritmo.escrever(iso('\x1b]0;x\x07')), 6);
+        assert.deepEqual(f.escrito, []);
+        f.tarefas.correr();
+        assert.deepEqual(f.escrito, ['Nivel 1: E\nright 1\r\n^[]0;x^G']);
+        assert.equal(mostrado, false);
+        f.mostrarTudo();
+        assert.equal(mostrado, true);
+    });
+
+    test('the game waits once it has run its slice of time, and goes on after a task', async () => {
+        const f = ritmo();
+        f.agora = FATIA_MS;
+        const escrita = f.ritmo.escrever(iso('x'));
+        assert.ok(escrita instanceof Promise);
+        f.tarefas.correr();
+        assert.equal(await escrita, 1);
+        assert.equal(f.ritmo.escrever(iso('y')), 1, 'a new slice');
+    });
+
+    test('the game waits while the terminal has much to show, until it has shown it', async () => {
+        const f = ritmo();
+        const muito = new Uint8Array(LIMITE_PENDENTE).fill(65);
+        const escrita = f.ritmo.escrever(muito);
+        assert.ok(escrita instanceof Promise);
+        f.tarefas.correr();
+        let acabou = false;
+        escrita.then(() => {
+            acabou = true;
+        });
+        await null;
+        assert.equal(acabou, false, 'the terminal has not shown it yet');
+        f.mostrarTudo();
+        assert.equal(await escrita, LIMITE_PENDENTE);
+    });
+});
+
+/* The page's elements, as the panel uses them. */
+function elemento(campos = {}) {
+    const ouvintes = {};
+    return {
+        value: '',
+        textContent: '',
+        files: [],
+        ...campos,
+        addEventListener: (nome, f) => {
+            ouvintes[nome] = f;
+        },
+        disparar: (nome) => ouvintes[nome]?.(),
+        click() {
+            ouvintes.click?.();
+        },
+    };
+}
+
+/* A browser's storage, that may be full or refuse. */
+function armazenamento(itens = {}) {
+    return {
+        itens,
+        cheio: false,
+        getItem: (k) => (k in itens ? itens[k] : null),
+        setItem(k, v) {
+            if (this.cheio) throw new Error('QuotaExceededError');
+            itens[k] = String(v);
+        },
+    };
+}
+
+const AMOSTRA = iso('E.T..S.M\n.M.S..T.G\n');
+
+function painel(guardado = armazenamento()) {
+    const e = {
+        texto: elemento(),
+        estado: elemento(),
+        escolha: elemento(),
+        carregar: elemento(),
+        semFicheiro: elemento(),
+        amostra: elemento(),
+    };
+    const p = new PainelDoFicheiro({
+        elementos: e,
+        armazenamento: guardado,
+        amostra: AMOSTRA,
+        lidos: 198,
+    });
+    return { p, e, guardado };
+}
+
+/* A file from the disk, as a File is: its size when chosen, and a read that may fail. */
+const ficheiro = (nome, bytes, { falha = null, tamanho = bytes.length } = {}) => ({
+    name: nome,
+    size: tamanho,
+    slice: (a, b) => ({
+        arrayBuffer: async () => {
+            if (falha) throw falha;
+            return bytes.slice(a, b).buffer;
+        },
+    }),
+});
+
+describe('the level file panel', () => {
+    test('starts with the sample, and option 3 opens a copy of what it holds', () => {
+        const { p, e } = painel();
+        assert.equal(e.texto.value, deIso(AMOSTRA));
+        assert.equal(e.texto.maxLength, 198);
+        const aberto = p.abrir('brelvina.cfg');
+        e.texto.value = 'mudou';
+        e.texto.disparar('input');
+        assert.equal(deIso(aberto.ler(100)), deIso(AMOSTRA));
+        assert.throws(
+            () => p.abrir('outro'),
+            (erro) => erro.errno === ERRNO.NOENT,
+        );
+    });
+
+    test('"no file" gives the open error, and is kept as such', () => {
+        const { p, e, guardado } = painel();
+        e.semFicheiro.click();
+        assert.throws(() => p.abrir('brelvina.cfg'), ErroWasi);
+        assert.match(e.estado.textContent, /^Sem ficheiro/);
+        const outro = painel(guardado);
+        assert.match(outro.e.estado.textContent, /^Sem ficheiro/);
+    });
+
+    test('what it keeps is one item, written in one step: a full storage keeps the old', () => {
+        const { e, guardado } = painel();
+        e.semFicheiro.click();
+        guardado.cheio = true;
+        e.texto.value = 'E.T.G\n';
+        e.texto.disparar('input');
+        assert.match(e.estado.textContent, /não guardou/);
+        assert.deepEqual(Object.keys(guardado.itens), [GUARDADO]);
+        const depois = painel(guardado);
+        assert.match(depois.e.estado.textContent, /^Sem ficheiro/, 'the old panel, whole');
+    });
+
+    test('a file from the disk keeps the bytes the game reads, and says when it was cut', async () => {
+        const { p, e } = painel();
+        const grande = new Uint8Array(5000).fill(120);
+        grande.set(iso('E.T.G\n'));
+        await p.carregar(ficheiro('grande.cfg', grande));
+        assert.equal(e.texto.value.length, 198);
+        assert.match(e.estado.textContent, /tem 5000 bytes/);
+        assert.equal(p.abrir('brelvina.cfg').ler(1000).length, 198);
+    });
+
+    test('a folder, a file gone, a file refused: said, and the panel kept as it was', async () => {
+        const casos = [
+            ficheiro('pasta', new Uint8Array(0), { falha: new Error('NotFoundError') }),
+            ficheiro('recusado', new Uint8Array(0), { falha: new Error('NotReadableError') }),
+            ficheiro('foi-se.cfg', new Uint8Array(0), { tamanho: 20 }),
+        ];
+        for (const f of casos) {
+            const { p, e } = painel();
+            await p.carregar(f);
+            assert.equal(e.texto.value, deIso(AMOSTRA), f.name);
+            assert.match(e.estado.textContent, new RegExp(`Não foi possível ler ${f.name}`));
+            assert.equal(deIso(p.abrir('brelvina.cfg').ler(100)), deIso(AMOSTRA));
+        }
+        const { p, e } = painel();
+        await p.carregar(ficheiro('vazio.cfg', new Uint8Array(0)));
+        assert.equal(e.texto.value, '', 'an empty file is a file');
+    });
+
+    test('a browser that keeps nothing is said, and the panel works for the visit', () => {
+        const { p, e } = painel(null);
+        assert.match(e.estado.textContent, /não guardou/);
+        assert.equal(deIso(p.abrir('brelvina.cfg').ler(100)), deIso(AMOSTRA));
+    });
+});
