@@ -22,7 +22,7 @@ cd "$fontes"
 # A preset, then each sentence its configure must say, split by "|".
 for par in "testes:This build needs clang++ (Debian package clang)" \
     "windows:The Windows build needs MinGW-w64 (Debian package g++-mingw-w64-x86-64-posix)" \
-    "web:wasm-opt (Debian package binaryen), node (Debian package nodejs), npm (Debian package npm)" \
+    "web:wasm-opt (Debian package binaryen), wasm-as (Debian package binaryen), node (Debian package nodejs), npm (Debian package npm)" \
     "lancamento:Packaging needs file (Debian package file)|The Windows build needs MinGW-w64|wasm-opt (Debian package binaryen)|apt-get install --no-install-recommends file dpkg-dev g++-mingw-w64-x86-64-posix"; do
     preset=${par%%:*}
     IFS='|' read -r -a frases <<<"${par#*:}"
