@@ -20,8 +20,10 @@
 # that too, and prints the time per turn of the module under Node against
 # the native game on the same game session, and, with Chromium, what the
 # page a player opens costs (web/testes/medir.mjs): its task time idle at a
-# prompt over 10 s, its longest task during pasted sessions of 10,000 turns,
-# of 1 MB and of 100,000 turns, and its JavaScript heap before and after.
+# prompt over 10 s; for pasted sessions of 10,000 and 100,000 turns and the
+# game session above, its output in MB/s beside the native game's, the
+# module's under Node and xterm.js's own, given the same text, and its
+# longest task; and its JavaScript heap before and after.
 set -euo pipefail
 fontes=$(cd "$(dirname "$0")/.." && pwd)
 turnos=${1:-1000000}
@@ -136,7 +138,6 @@ sessao_menu 50000 >menu50k.txt
 sessao_jogo 1000 >jogo1k.txt
 sessao_jogo 10000 >jogo10k.txt
 sessao_jogo 100000 >jogo100k.txt
-sessao_jogo 140000 >jogo1mb.txt # 1,020,045 bytes
 echo "Jogo da Brelvina benchmark, $(date -u +%Y-%m-%d), $(nproc) cores"
 
 medir_build() { # name executable
@@ -208,7 +209,8 @@ elif alvo=brelvina_web construir web -DBRELVINA_WEB=ON; then
             (a - a0) / n * 1e9, (b - b0) / n * 1e9, (b - b0) / (a - a0) }'
     if command -v chromium >/dev/null; then
         node "$fontes/web/testes/medir.mjs" "$pasta/web/brelvina.html" "$pasta/web/npm/node_modules" \
-            brelvina.cfg jogo10k.txt jogo1mb.txt jogo100k.txt
+            "$libstdcxx" "$pasta/web/brelvina-wasi" "$pasta/brelvina.cfg" \
+            jogo10k.txt jogo100k.txt jogo.txt
     else
         echo "chromium not found: no figures for the page"
     fi

@@ -130,6 +130,11 @@ export class ModoCozinhado {
         if (!aEspera) this.tomar();
     }
 
+    /* Pasted text: typed, its line ends, CR LF among them, each an Enter. */
+    colar(texto) {
+        this.teclado(texto.replaceAll('\r\n', '\r'), true);
+    }
+
     /* Takes a slice of what was typed, and leaves the rest for a later task. */
     tomar() {
         if (this.porTomar === '') return; /* dropped by an interrupt meanwhile */

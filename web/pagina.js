@@ -75,30 +75,22 @@ new ResizeObserver(ajustar).observe(caixa);
 ajustar();
 
 /*
- * A paste is typed text, whatever it starts with: the terminal hands it on
- * as it hands on a key's escape sequence, so the page marks it while the
- * terminal takes it (its paste event, in this very task).
+ * A paste is typed text, whatever it starts with, and the page takes it
+ * from the browser itself: the terminal's own paste hands it on as it
+ * hands on a key's escape sequence, and copies and converts the whole text
+ * in one task (190 ms for a 7 MB paste), where the cooked mode takes it a
+ * slice a task.
  */
-let colando = false;
-function colar(fazer) {
-    colando = true;
-    try {
-        fazer();
-    } finally {
-        colando = false;
-    }
-}
 caixa.addEventListener(
     'paste',
-    () => {
-        colando = true;
-        queueMicrotask(() => {
-            colando = false;
-        });
+    (evento) => {
+        evento.preventDefault();
+        evento.stopPropagation();
+        modo?.colar(evento.clipboardData?.getData('text/plain') ?? '');
     },
     true,
 );
-terminal.onData((dados) => modo?.teclado(dados, colando));
+terminal.onData((dados) => modo?.teclado(dados));
 
 /*
  * Text that comes with no key pressed: an on-screen keyboard's word,
@@ -250,7 +242,7 @@ if (PAGINA_DE_TESTE)
         estado: () => estado,
         saida: () => saida.map(deIso).join(''),
         ecra,
-        colar: (texto) => colar(() => terminal.paste(texto)),
+        colar: (texto) => modo?.colar(texto),
         colunas: () => terminal.cols,
     };
 

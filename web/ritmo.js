@@ -8,7 +8,10 @@
  * The game writes some 86 bytes a turn.  Handed to the terminal one by one,
  * each write costs the terminal a parse and a callback, and a game that
  * waited on them stopped every few turns: the page showed 0.2 to 0.5 MB/s.
- * Gathered in this task and written once at its end, they cost one.
+ * Gathered in this task and written once at its end, they cost one: in
+ * headless Chromium a pasted session of 100,000 turns (15 MB written) shows
+ * at 7.5 MB/s, and one of a million turns at 8.1 MB/s, where xterm.js given
+ * the same text directly shows 15 and 17 MB/s (bench/bench.sh).
  */
 import { paraOEcra } from './bytes.js';
 
@@ -16,6 +19,12 @@ import { paraOEcra } from './bytes.js';
 export const FATIA_MS = 25;
 /* Characters handed to the terminal and not yet shown, past which the game waits. */
 export const LIMITE_PENDENTE = 1 << 20;
+/*
+ * The most characters in one write: the terminal parses a write whole
+ * before it looks at the clock, so a write of a megabyte held the page for
+ * 90 ms; in pieces of this size it gives way between them.
+ */
+export const PEDACO = 1 << 15;
 
 /*
  * terminal is anything with write(texto, feito), as xterm's Terminal:
@@ -59,11 +68,15 @@ export class Ritmo {
             return;
         }
         this.pendente += texto.length;
-        this.terminal.write(texto, () => {
-            this.pendente -= texto.length;
-            for (const feito of feitos) feito();
-            if (this.pendente < LIMITE_PENDENTE) this.soltar();
-        });
+        for (let i = 0; i < texto.length; i += PEDACO) {
+            const pedaco = texto.slice(i, i + PEDACO);
+            const ultimo = i + PEDACO >= texto.length;
+            this.terminal.write(pedaco, () => {
+                this.pendente -= pedaco.length;
+                if (ultimo) for (const feito of feitos) feito();
+                if (this.pendente < LIMITE_PENDENTE) this.soltar();
+            });
+        }
     }
 
     soltar() {

@@ -10,7 +10,7 @@ import { describe, test } from 'node:test';
 import { deIso, paraIso, paraOEcra } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { GUARDADO, PainelDoFicheiro } from '../../painel.js';
-import { FATIA_MS, LIMITE_PENDENTE, Ritmo } from '../../ritmo.js';
+import { FATIA_MS, LIMITE_PENDENTE, PEDACO, Ritmo } from '../../ritmo.js';
 import { ERRNO, ErroWasi } from '../../wasi.js';
 
 const iso = (texto) => new Uint8Array(Buffer.from(texto, 'latin1'));
@@ -88,6 +88,12 @@ describe('the cooked mode', () => {
         f.modo.teclado('\x1b5\r9\r', true);
         f.modo.teclado('5\x1b\r', true);
         assert.deepEqual(f.linhas(), ['5\n', '9\n', '5\n']);
+    });
+
+    test("a paste's line ends, CR LF among them, are each one Enter", () => {
+        const f = cozinhado();
+        f.modo.colar('1\r\n2\n3\r4\r\n');
+        assert.deepEqual(f.linhas(), ['1\n', '2\n', '3\n', '4\n']);
     });
 
     test('Ctrl-C echoes ^C, drops what waits, ends the run and takes nothing more', () => {
@@ -182,6 +188,22 @@ describe('the pace of the screen', () => {
         assert.equal(mostrado, false);
         f.mostrarTudo();
         assert.equal(mostrado, true);
+    });
+
+    test('a long text goes in pieces, for the terminal to give way between them', () => {
+        const f = ritmo();
+        let mostrado = 0;
+        f.ritmo.mostrar('x'.repeat(2 * PEDACO + 5), () => mostrado++);
+        f.tarefas.correr();
+        assert.deepEqual(
+            f.escrito.map((t) => t.length),
+            [PEDACO, PEDACO, 5],
+        );
+        f.feitos[0]();
+        f.feitos[1]();
+        assert.equal(mostrado, 0, 'shown once the last piece is');
+        f.feitos[2]();
+        assert.equal(mostrado, 1);
     });
 
     test('the game waits once it has run its slice of time, and goes on after a task', async () => {
