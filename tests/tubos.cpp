@@ -236,7 +236,8 @@ TEST(PosixTubos, SaidaNaoBloqueanteLidaDevagar)
  */
 TEST(PosixTubos, SinaisIgnoradosAoComecarFicamIgnorados)
 {
-    const std::vector<int> sinais = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+    const std::vector<int> sinais = {SIGINT,  SIGQUIT, SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGPROF, SIGVTALRM, SIGTTOU, SIGTTIN, SIGXFSZ};
     Partida partida{};
     Arranque arranque;
     arranque.ignorados = sinais;
@@ -247,6 +248,44 @@ TEST(PosixTubos, SinaisIgnoradosAoComecarFicamIgnorados)
     responder(partida, "5\n");
     ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
     responder(partida, "9\n");
+    acabar(partida);
+}
+
+/*
+ * A signal the game was not told to ignore does what it does to any
+ * program: it ends the run, by that signal.  SIGUSR1 too, which opens no
+ * debugger and no port, and SIGXFSZ.
+ */
+TEST(PosixTubos, SinalAcabaComoNumProgramaQualquer)
+{
+    for (int sinal : {SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sinal));
+        Partida partida{};
+        iniciar(partida, Arranque());
+        ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+        kill(partida.pid, sinal);
+        EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 128 + sinal);
+        close(partida.escrita);
+        close(partida.leitura);
+        close(partida.erro);
+    }
+}
+
+/*
+ * The game takes no setting from its environment, nor does anything it
+ * runs on: Node's own variables, which would change it (a stack too small,
+ * a heap of a megabyte, an option it does not know, a debugger), change
+ * nothing of a session.
+ */
+TEST(Tubos, AmbienteNaoMudaOJogo)
+{
+    Arranque arranque;
+    arranque.ambiente = {"NODE_OPTIONS=--stack-size=50 --max-old-space-size=1 --sem-tal-opcao",
+                         "NODE_DEBUG=fs,net", "UV_THREADPOOL_SIZE=0"};
+    Partida partida{};
+    iniciar(partida, arranque);
+    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    responder(partida, "5\n9\n");
     acabar(partida);
 }
 

@@ -17,7 +17,16 @@ redirecoes=
 if true 2>/dev/null 9<&0; then abertos="$abertos 0" redirecoes="$redirecoes 3<&0"; fi
 if true 2>/dev/null 9>&1; then abertos="$abertos 1" redirecoes="$redirecoes 4>&1"; fi
 if true 9>&2 2>/dev/null; then abertos="$abertos 2" redirecoes="$redirecoes 5>&2"; fi
-BRELVINA_WASI_ABERTOS=$abertos
-BRELVINA_WASI_IGNORADOS=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$$/status" 2>/dev/null)
-export BRELVINA_WASI_ABERTOS BRELVINA_WASI_IGNORADOS
-eval "exec node \"\$aqui/brelvina-wasi.js\" $redirecoes </dev/null >/dev/null 2>/dev/null"
+ignorados=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$$/status" 2>/dev/null)
+# Node runs with nothing of this environment but what the runner reads:
+# NODE_OPTIONS and the like would change Node under the game (a stack too
+# small for it, a debugger), and the game itself reads no variable.  The
+# tests' fault layer reads its BRELVINA_FALHAS_ ones.
+node=$(command -v node) || { echo "brelvina-wasi: node not found" >&2; exit 127; }
+ambiente="BRELVINA_WASI_ABERTOS=\"\$abertos\" BRELVINA_WASI_IGNORADOS=\"\$ignorados\""
+for nome in LER ESCREVER ESPERAR ERROS FICHEIRO REGISTO; do
+    if eval "[ -n \"\${BRELVINA_FALHAS_$nome+x}\" ]"; then
+        ambiente="$ambiente BRELVINA_FALHAS_$nome=\"\$BRELVINA_FALHAS_$nome\""
+    fi
+done
+eval "exec env -i $ambiente \"\$node\" \"\$aqui/brelvina-wasi.js\" $redirecoes </dev/null >/dev/null 2>/dev/null"

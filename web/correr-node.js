@@ -48,6 +48,10 @@ import {
 
 /* The WASI errno for a Node error's code; any other is EIO. */
 const ERROS = {
+    EINVAL: ERRNO.INVAL,
+    EFBIG: ERRNO.FBIG,
+    ENOTCONN: ERRNO.NOTCONN,
+    ECONNRESET: ERRNO.CONNRESET,
     EAGAIN: ERRNO.AGAIN,
     EWOULDBLOCK: ERRNO.AGAIN,
     EBADF: ERRNO.BADF,
@@ -81,17 +85,41 @@ function doSistema(fd) {
 }
 
 /*
- * A signal ignored at the start stays ignored for the game; Node can only
- * answer it with nothing.  SIGPIPE at its default ends the run as natively:
- * by the signal, at the write to a reader gone.
+ * The signals as the native game has them.  One ignored at the start stays
+ * ignored for the game; Node sets them all back to their default, and can
+ * only answer one with nothing.  One not ignored has its default action,
+ * as natively: Node's own for SIGUSR1 would open its debugger on a port,
+ * through which any local program could run code as the player, and Node
+ * ignores SIGXFSZ; a listener added and removed gives back the default.
+ * SIGPIPE, which Node ignores too, ends the run at the write to a reader
+ * gone, as natively (morrerPorSigpipe).
  */
-for (const sinal of ['SIGHUP', 'SIGINT', 'SIGQUIT', 'SIGTERM'])
-    if (ignorado(sinal)) process.on(sinal, () => {});
+const SINAIS = [
+    'SIGHUP',
+    'SIGINT',
+    'SIGQUIT',
+    'SIGTERM',
+    'SIGUSR1',
+    'SIGUSR2',
+    'SIGALRM',
+    'SIGVTALRM',
+    'SIGPROF',
+    'SIGTTOU',
+    'SIGTTIN',
+    'SIGXFSZ',
+];
+const nada = () => {};
+function porOmissao(sinal) {
+    process.on(sinal, nada);
+    process.off(sinal, nada); /* the last listener gone, the default is back */
+}
+for (const sinal of SINAIS) {
+    if (ignorado(sinal)) process.on(sinal, nada);
+    else if (sinal === 'SIGUSR1' || sinal === 'SIGXFSZ') porOmissao(sinal);
+}
 
 function morrerPorSigpipe() {
-    const nada = () => {};
-    process.on('SIGPIPE', nada);
-    process.off('SIGPIPE', nada); /* the last listener gone, the default is back */
+    porOmissao('SIGPIPE');
     process.kill(process.pid, 'SIGPIPE');
 }
 
