@@ -110,6 +110,7 @@ export class ModoCozinhado {
         this.ativo = true;
         this.cortada = false; /* this line has lost bytes past MAX_LINHA */
         this.porTomar = ''; /* typed text not yet taken */
+        this.metade = ''; /* the first half of a character whose second is to come */
         this.mostrar = mostrar;
         this.interromper = interromper;
         this.avisarCorte = avisarCorte;
@@ -119,10 +120,16 @@ export class ModoCozinhado {
     /*
      * Text from the terminal.  A key of its own (an arrow, a function key)
      * comes as an escape sequence and gives the game no byte; pasted text
-     * (colado) is text whatever it starts with.
+     * (colado) is text whatever it starts with.  A character whose halves
+     * come one at a time is taken once both have.
      */
     teclado(dados, colado = false) {
         if (!this.ativo || (!colado && dados.startsWith(ESC))) return;
+        /* a character given in two halves (Firefox sends an emoji's so) is one */
+        dados = this.metade + dados;
+        this.metade = /[\ud800-\udbff]$/.test(dados) ? dados.slice(-1) : '';
+        if (this.metade !== '') dados = dados.slice(0, -1);
+        if (dados === '') return;
         /* the interrupt drops what was typed ahead, as a terminal's does */
         if (dados === INTERRUPCAO) this.porTomar = '';
         const aEspera = this.porTomar !== '';

@@ -86,36 +86,76 @@ caixa.addEventListener(
     (evento) => {
         evento.preventDefault();
         evento.stopPropagation();
-        modo?.colar(evento.clipboardData?.getData('text/plain') ?? '');
+        const texto = evento.clipboardData?.getData('text/plain') ?? '';
+        porOrdem(() => modo?.colar(texto));
     },
     true,
 );
-terminal.onData((dados) => modo?.teclado(dados));
+/*
+ * Input for the game, in the order it was typed.  The terminal sends an
+ * IME's commit from a later task, after the composition has ended; text
+ * inserted in between (an emoji picked at once) waits for it, and so does
+ * whatever comes after that text, keys included.
+ */
+const aEsperar = [];
+let composicaoPorEnviar = false;
+function porOrdem(entregar) {
+    if (composicaoPorEnviar || aEsperar.length > 0) aEsperar.push(entregar);
+    else entregar();
+}
+function soltarEntrada() {
+    composicaoPorEnviar = false;
+    for (const esperou of aEsperar.splice(0)) esperou();
+}
+terminal.textarea.addEventListener('compositionend', () => {
+    composicaoPorEnviar = true;
+    /* a commit the terminal finds empty sends nothing: the wait ends all the same */
+    setTimeout(() => setTimeout(soltarEntrada, 0), 0);
+});
+terminal.onData((dados) => {
+    if (composicaoPorEnviar) {
+        modo?.teclado(dados);
+        soltarEntrada();
+    } else porOrdem(() => modo?.teclado(dados));
+});
 
 /*
- * Text that comes with no key pressed: an on-screen keyboard's word,
- * dictation, an emoji picker.  In screen-reader mode the terminal leaves
- * such input to the textarea, for the screen reader to read, and sends the
- * game nothing; so it is sent here, as if typed.  Text that came with a key
- * (a keyboard's, or a phone's "composition" key, 229) the terminal takes
- * itself, from the key.
+ * Text that comes with no key pressed: an on-screen keyboard's word or
+ * paste, dictation ("new line" among it), an emoji picker.  In
+ * screen-reader mode the terminal leaves such input to the textarea, for
+ * the screen reader to read, and sends the game nothing; so the page takes
+ * it, whole, from the event that announces it (the input event that
+ * follows has no text for a line break), and types it, in its order
+ * (porOrdem).  Text that came with a key (a keyboard's,
+ * or a phone's "composition" key, 229) the terminal takes itself, from the
+ * key.
  */
+const TEXTO_INSERIDO = {
+    insertText: (evento) => evento.data,
+    insertReplacementText: (evento) => evento.dataTransfer?.getData('text/plain') ?? evento.data,
+    insertFromDrop: (evento) => evento.dataTransfer?.getData('text/plain'),
+    insertLineBreak: () => '\r',
+    insertParagraph: () => '\r',
+};
 function receberTextoSemTecla() {
     const area = terminal.textarea;
     let comTecla = false;
+    /* the events of one key press come in its task: a key's text is the key's */
     area.addEventListener('keydown', () => {
         comTecla = true;
+        setTimeout(() => {
+            comTecla = false;
+        }, 0);
     });
     area.addEventListener('keyup', () => {
         comTecla = false;
     });
-    area.addEventListener('input', (evento) => {
-        const daTecla = comTecla;
-        comTecla = false;
-        if (daTecla || evento.isComposing) return;
-        if (evento.inputType === 'insertText' && evento.data) terminal.input(evento.data);
-        else if (evento.inputType === 'insertLineBreak' || evento.inputType === 'insertParagraph')
-            terminal.input('\r');
+    area.addEventListener('beforeinput', (evento) => {
+        if (comTecla || evento.isComposing) return;
+        const texto = TEXTO_INSERIDO[evento.inputType]?.(evento);
+        if (!texto) return;
+        evento.preventDefault();
+        porOrdem(() => modo?.colar(texto));
     });
 }
 receberTextoSemTecla();

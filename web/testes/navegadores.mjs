@@ -24,14 +24,18 @@
  *   3. the page opened again: a level file of escape sequences loaded and
  *      its level shown, the sequences as visible signs that act in no way;
  *      Ctrl-C ends the run;
- *   4. a line typed past the terminal's width and edited back, 7, a pasted
- *      line longer than a terminal's line holds, and the button Parar,
- *      which ends the run;
+ *   4. a line typed past the terminal's width and edited back, an emoji
+ *      typed (one "?"), an IME's commit and an emoji inserted at once after
+ *      it (in that order; Chromium), 7, a pasted line longer than a
+ *      terminal's line holds (the page says it was cut), Ctrl-C with a word
+ *      selected (a copy: the run goes on), a paste that starts with ESC
+ *      (typed text), and the button Parar, which ends the run;
  *   5. a 50 MB level file loaded from the disk: the panel keeps what the
  *      game reads, and says so; then the browser's storage, full, is told.
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
- * on-screen keyboard inserts them) and 200% zoom in Chromium, a narrow
+ * on-screen keyboard inserts them, and then lines inserted in one text, as
+ * dictation inserts them) and 200% zoom in Chromium, a narrow
  * window in Firefox and WebKit; the page must not scroll sideways, and the
  * prompt must stay in view.
  * What the game wrote in each run must be, byte for byte, what the Node
@@ -113,6 +117,7 @@ async function abrirComPuppeteer(nome) {
             await aba.keyboard.up('Shift');
         },
         clicar: (seletor) => aba.click(seletor),
+        duploClique: (seletor) => aba.click(seletor, { count: 2 }),
         /* a phone (Chromium's device emulation: its screen, touch and
          * pointer), a 1280x900 window at 200% zoom, or a window 320 px
          * wide, the narrowest the page is made for */
@@ -125,6 +130,21 @@ async function abrirComPuppeteer(nome) {
         },
         /* text as an on-screen keyboard or dictation inserts it: no key */
         inserir: (texto) => aba.keyboard.sendCharacter(texto),
+        /* an IME's composition committed, and text inserted at once after it
+         * (Chromium's protocol alone has both) */
+        async compor(texto, depois) {
+            const cdp = await aba.createCDPSession();
+            await cdp.send('Input.imeSetComposition', {
+                text: texto,
+                selectionStart: texto.length,
+                selectionEnd: texto.length,
+            });
+            await Promise.all([
+                cdp.send('Input.insertText', { text: texto }),
+                cdp.send('Input.insertText', { text: depois }),
+            ]);
+            await cdp.detach();
+        },
         tocar: (seletor) => aba.tap(seletor),
         carregarFicheiro: async (caminho) =>
             (await aba.$('#escolher-ficheiro')).uploadFile(caminho),
@@ -224,6 +244,11 @@ async function abrirComWebDriver() {
         shiftTab: async () =>
             condutor.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform(),
         clicar: async (seletor) => (await condutor.findElement(By.css(seletor))).click(),
+        duploClique: async (seletor) =>
+            condutor
+                .actions()
+                .doubleClick(await condutor.findElement(By.css(seletor)))
+                .perform(),
         carregarFicheiro: async (caminho) =>
             (await condutor.findElement(By.id('escolher-ficheiro'))).sendKeys(caminho),
         /* a narrow window, as narrow as MiniBrowser's goes (447 px here);
@@ -532,6 +557,24 @@ async function editarLinhaLonga(p) {
     await p.tecla('u', true);
     const apagado = await ultimaLinha(p, '>');
     verificar(apagado === '>', 'Ctrl-U erases a wrapped line whole', apagado);
+    /* an emoji typed with a key is one character, one "?" for the game;
+     * WebKit's driver types no character beyond 16 bits, so not there */
+    if (navegador === 'webkit') return;
+    await p.teclar('a😀b');
+    const comEmoji = await ultimaLinha(p, '> a?b');
+    verificar(comEmoji === '> a?b', 'an emoji typed is one "?"', comEmoji);
+    await p.tecla('u', true);
+    await ultimaLinha(p, '>');
+    if (navegador !== 'chromium') return;
+    await p.compor('ç', '😀');
+    const composto = await ultimaLinha(p, '> ç?');
+    verificar(
+        composto === '> ç?',
+        "an IME's commit and the text after it keep their order",
+        composto,
+    );
+    await p.tecla('u', true);
+    await ultimaLinha(p, '>');
 }
 
 /*
@@ -548,7 +591,42 @@ async function colarLinhaLonga(p) {
         `a typed line holds ${MAX_LINHA} characters, and the rest is not echoed`,
         `${linhaLonga?.length} characters`,
     );
+    const corte = await p.avaliar(`
+        const aviso = document.getElementById('linha-cortada');
+        return aviso.hidden ? '' : aviso.textContent;`);
+    verificar(corte.includes(`${MAX_LINHA}`), 'the page says the line was cut', corte);
     return `${'z'.repeat(MAX_LINHA)}\n`;
+}
+
+/*
+ * Ctrl-C with text of the terminal selected (a word, double-clicked) copies
+ * it and leaves the run alone; then a paste that starts with ESC is typed
+ * text all the same: the game gets its line.  Gives the lines the game got.
+ */
+async function copiarEColarEscape(p) {
+    await p.duploClique('.xterm-screen');
+    await esperar(200); /* the selection is drawn at the next frame */
+    const selecionado = await p.avaliar(
+        'return document.querySelectorAll(".xterm-selection div").length > 0',
+    );
+    await p.tecla('c', true);
+    await esperar(200);
+    const jogo = await estadoDoJogo(p);
+    verificar(
+        selecionado && jogo === 'a jogar',
+        'Ctrl-C with a selection copies it, and the run goes on',
+        `selection ${selecionado}, run ${jogo}`,
+    );
+    const antes = (await saidaDoJogo(p)).length;
+    await p.avaliar(`window.jogoDaBrelvina.colar('\\x1b5\\r')`);
+    await esperarPrompt(p, antes, 'the menu after a paste that starts with ESC');
+    const depois = (await saidaDoJogo(p)).slice(antes);
+    verificar(
+        depois.startsWith('Pontuacoes'),
+        'a paste that starts with ESC is typed text',
+        depois.slice(0, 80),
+    );
+    return '5\n';
 }
 
 /*
@@ -564,7 +642,7 @@ async function sessaoParada(p) {
     await p.teclar('7');
     await p.tecla('Enter');
     await esperarPrompt(p, menu, 'the menu after 7');
-    const entrada = `7\n${await colarLinhaLonga(p)}`;
+    const entrada = `7\n${await colarLinhaLonga(p)}${await copiarEColarEscape(p)}`;
     const escrito = (await saidaDoJogo(p)).length;
     await p.clicar('#parar');
     await esperarFim(p, 'end of run 4, by Parar');
@@ -706,6 +784,17 @@ async function sessaoEstreita(p, forma) {
         JSON.stringify(cursor),
     );
     await p.fotografar(join(pastaDeSaida, `${navegador}-${forma}.png`));
+    if (forma !== 'telefone') return;
+    /* text inserted with line breaks in it, as an on-screen keyboard's paste or
+     * dictation inserts it: each line an answer of its own, in order */
+    await p.inserir('\n5\n9\n');
+    await esperarFim(p, 'the end of the run of inserted lines');
+    const depois = (await saidaDoJogo(p)).slice(saida.length);
+    verificar(
+        depois.split('Pontuacoes').length === 3 && depois.endsWith('Saindo do jogo.\n'),
+        'inserted text with line breaks is typed a line at a time',
+        depois,
+    );
 }
 
 async function jogar(p) {

@@ -118,6 +118,14 @@ describe('the cooked mode', () => {
         assert.equal(f.eco.length, 2 * MAX_LINHA + 4);
     });
 
+    test('an emoji given in its two halves, as Firefox gives it, is one "?"', () => {
+        const f = cozinhado();
+        f.modo.teclado('a\ud83d');
+        f.modo.teclado('\ude00b\r');
+        assert.deepEqual(f.linhas(), ['a?b\n']);
+        assert.equal(f.eco, 'a?b\r\n');
+    });
+
     test('a long paste goes in a slice a task, an emoji never split between two', () => {
         const f = cozinhado();
         const texto = `${'x'.repeat(TECLADO_POR_FATIA - 1)}😀\r`;
