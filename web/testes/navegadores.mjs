@@ -406,6 +406,35 @@ async function verAPagina(p) {
     );
 }
 
+/* A control as the test names it: its id, or its kind and text; the page itself, "body". */
+const NOME_DO_CONTROLO = `(e) => e === document.body || e === null ? 'body'
+    : e.id || (e.tagName.toLowerCase() + ':' + e.textContent.trim())`;
+
+/*
+ * Every control the page shows a player, those that Tab reaches from the
+ * terminal, pressed until the focus leaves the last of them, and whether
+ * Shift-Tab then takes it back to the terminal: a control added to the page
+ * is in the first list without a change here.
+ */
+async function percorrerComTab(p) {
+    const controlos = await p.avaliar(`
+        const nome = ${NOME_DO_CONTROLO};
+        return [...document.querySelectorAll('button, textarea, input, select, summary, a[href]')]
+            .filter((e) => !e.classList.contains('xterm-helper-textarea'))
+            .filter((e) => e.getClientRects().length > 0 && !e.disabled)
+            .map(nome);`);
+    const visitados = [];
+    for (let i = 0; i < controlos.length + 3; i++) {
+        await p.tecla('Tab');
+        if (await noTerminal(p)) break;
+        const nome = await p.avaliar(`return (${NOME_DO_CONTROLO})(document.activeElement)`);
+        if (nome === 'body') break;
+        visitados.push(nome);
+    }
+    for (let i = 0; i < visitados.length + 3 && !(await noTerminal(p)); i++) await p.shiftTab();
+    return { visitados, controlos };
+}
+
 /* Runs 1 and 2: a whole session, then Recomeçar, the panel emptied, Ctrl-D. */
 async function sessoesDoTeclado(p) {
     await abrirPagina(p);
@@ -443,18 +472,11 @@ async function sessoesDoTeclado(p) {
     /* 2: Recomeçar, the panel emptied, the open error and Ctrl-D, all by keyboard */
     await p.tecla('Enter');
     await esperarQue(p, `return window.jogoDaBrelvina.saida().length > ${saida1.length}`, 'run 2');
-    const focos = [];
-    for (let i = 0; i < 4; i++) {
-        await p.tecla('Tab');
-        focos.push(await focado(p));
-    }
-    verificar(
-        focos.join(' ') === 'parar nivel carregar sem-ficheiro',
-        'Tab goes to Parar, then the panel',
-        focos.join(' '),
-    );
+    /* the panel emptied from the keyboard: Tab to its button, Enter, and back */
+    let passos = 0;
+    while ((await focado(p)) !== 'sem-ficheiro' && passos++ < 20) await p.tecla('Tab');
     await p.tecla('Enter');
-    for (let i = 0; i < 4; i++) await p.shiftTab();
+    while (!(await noTerminal(p)) && passos-- > 0) await p.shiftTab();
     verificar(await noTerminal(p), 'Shift-Tab goes back to the terminal');
     const dois = await responder(p, saida1.length, ['3']);
     await esperarPrompt(p, dois.lido, 'menu after the open error');
@@ -808,6 +830,16 @@ async function jogar(p) {
     verificar(pedidos.length === 0, 'no request but the page itself', pedidos.join('\n'));
     const formas = navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita'];
     for (const forma of formas) await sessaoEstreita(p, forma);
+    /* last, since a Tab past the page's last control leaves it for the browser */
+    await abrirPagina(p);
+    await p.clicar('#terminal');
+    const { visitados, controlos } = await percorrerComTab(p);
+    const faltam = controlos.filter((c) => !visitados.includes(c));
+    verificar(
+        faltam.length === 0 && (await noTerminal(p)),
+        'Tab reaches every control of the page, and Shift-Tab comes back to the terminal',
+        `not reached: ${faltam.join(', ')}; reached: ${visitados.join(', ')}`,
+    );
 }
 
 if (!(navegador in PROGRAMAS)) throw new Error(`unknown browser ${navegador}`);
