@@ -111,8 +111,8 @@ file(GLOB fontes_web CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_
      ${PROJECT_SOURCE_DIR}/web/*.html ${PROJECT_SOURCE_DIR}/web/*.css
      ${PROJECT_SOURCE_DIR}/web/*.sh)
 add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/brelvina.html ${PROJECT_BINARY_DIR}/brelvina-teste.html
-         ${PROJECT_BINARY_DIR}/brelvina-wasi ${PROJECT_BINARY_DIR}/brelvina-wasi.js
+  OUTPUT ${PROJECT_BINARY_DIR}/brelvina.html ${PROJECT_BINARY_DIR}/brelvina-wasi
+         ${PROJECT_BINARY_DIR}/brelvina-wasi.js
   COMMAND ${BRELVINA_NODE} ${PROJECT_SOURCE_DIR}/web/construir.mjs ${PROJECT_BINARY_DIR}/brelvina.wasm
           ${PROJECT_SOURCE_DIR}/brelvina.cfg ${PROJECT_BINARY_DIR} ${modulos} ${licencas}
   DEPENDS ${PROJECT_BINARY_DIR}/brelvina.wasm ${modulos}/.package-lock.json ${fontes_web}
@@ -122,5 +122,4 @@ add_custom_target(brelvina_web ALL DEPENDS ${PROJECT_BINARY_DIR}/brelvina.html
                                            ${PROJECT_BINARY_DIR}/brelvina-wasi)
 set(BRELVINA_WASI ${PROJECT_BINARY_DIR}/brelvina-wasi)
 set(BRELVINA_HTML ${PROJECT_BINARY_DIR}/brelvina.html)
-set(BRELVINA_HTML_DE_TESTE ${PROJECT_BINARY_DIR}/brelvina-teste.html)
 set(BRELVINA_MODULOS_NPM ${modulos})

@@ -18,8 +18,8 @@ if grep -q -i -E '<(script|link|img|iframe)[^>]* (src|href)=' "$pagina"; then
     grep -o -i -E '<(script|link|img|iframe)[^>]* (src|href)=[^>]*>' "$pagina"
     exit 1
 fi
-if grep -q -F jogoDaBrelvina "$pagina"; then
-    echo "the page a player opens carries the tests' hook, jogoDaBrelvina"
+if grep -q -E 'jogoDaBrelvina|gravadorDoTeste' "$pagina"; then
+    echo "the page a player opens carries something of the tests': a hook or their recorder"
     exit 1
 fi
 echo "brelvina.html: $tamanho bytes, its policy forbids connections, nothing fetched, no test hook"

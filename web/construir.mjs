@@ -2,8 +2,6 @@
 /*
  * Makes the web build's two products from the game's module:
  *
- *   brelvina-teste.html  the same page for its tests, which keeps what the
- *                  game wrote where the tests can read it
  *   brelvina.html  one file a player opens from the disk: the page, its
  *                  script and styles, the module and the sample level file,
  *                  all inside it, with a Content-Security-Policy that lets it
@@ -62,16 +60,15 @@ function maxSalas() {
 const MAX_SALAS = maxSalas();
 
 /*
- * The page: every placeholder of the template filled.  Made twice: the page
- * a player opens, and the one its tests drive, which keeps what the game
- * wrote for them (PAGINA_DE_TESTE).
+ * The page: every placeholder of the template filled.  One page, the one a
+ * player opens, which its tests play too.
  */
-async function scriptDaPagina(deTeste) {
+async function scriptDaPagina() {
     const script = await juntar('pagina.js', {
         format: 'iife',
         platform: 'browser',
         target: 'es2020',
-        define: { PAGINA_DE_TESTE: String(deTeste), MAX_SALAS },
+        define: { MAX_SALAS },
     });
     return script.trim().replace(/<\/script/gi, '<\\/script');
 }
@@ -81,8 +78,8 @@ const estilos = [join(modulos, '@xterm', 'xterm', 'css', 'xterm.css'), join(font
 const avisos = licencas
     .map((f) => `==== ${basename(dirname(f))}/${basename(f)} ====\n\n${readFileSync(f, 'utf8')}`)
     .join('\n\n');
-async function fazerPagina(deTeste) {
-    const script = await scriptDaPagina(deTeste);
+async function fazerPagina() {
+    const script = await scriptDaPagina();
     const partes = {
         '@HASH_DO_SCRIPT@': `'sha256-${createHash('sha256').update(script).digest('base64')}'`,
         '@ESTILOS@': estilos,
@@ -95,9 +92,8 @@ async function fazerPagina(deTeste) {
     for (const [marca, texto] of Object.entries(partes)) pagina = pagina.split(marca).join(texto);
     return pagina;
 }
-const pagina = await fazerPagina(false);
+const pagina = await fazerPagina();
 writeFileSync(join(saida, 'brelvina.html'), pagina);
-writeFileSync(join(saida, 'brelvina-teste.html'), await fazerPagina(true));
 
 /* The runner: its shell script, its script for Node, and the module beside them. */
 const corredor = await juntar('correr-node.js', {

@@ -10,7 +10,7 @@
 
 import { FitAddon } from '@xterm/addon-fit';
 import { Terminal } from '@xterm/xterm';
-import { deBase64, deIso } from './bytes.js';
+import { deBase64 } from './bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado } from './cozinhado.js';
 import { PainelDoFicheiro } from './painel.js';
 import { Ritmo } from './ritmo.js';
@@ -192,19 +192,8 @@ const aviso = porId('fim-do-jogo');
 const recomecar = porId('recomecar');
 const parar = porId('parar');
 const linhaCortada = porId('linha-cortada');
-/*
- * The build for the page's tests (PAGINA_DE_TESTE, set by construir.mjs)
- * keeps every byte the runs wrote, and the run's state, for the scripts
- * that drive it; the page a player opens keeps neither, and has no hook.
- */
-const saida = [];
-let estado = 'a jogar';
-
 /* What the game writes: to the screen, at the terminal's pace. */
-function escrever(bytes) {
-    if (PAGINA_DE_TESTE) saida.push(bytes.slice());
-    return ritmo.escrever(bytes);
-}
+const escrever = (bytes) => ritmo.escrever(bytes);
 
 /*
  * One run of the game, to its end: the game's own, or the interrupt's
@@ -233,7 +222,6 @@ async function jogar() {
     aviso.hidden = true;
     linhaCortada.hidden = true;
     parar.hidden = false;
-    estado = 'a jogar';
     const camada = new CamadaWasi({
         descritores: [
             new EntradaDaConsola({ ler: (quantos) => modo.ler(quantos) }),
@@ -244,7 +232,6 @@ async function jogar() {
     });
     const fim = await camada.correr(modulo, parada);
     modo.parar();
-    estado = 'terminou';
     porId('estado-do-jogo').textContent = interrompido
         ? `O jogo foi interrompido, com o estado de saída ${fim}.`
         : `O jogo terminou, com o estado de saída ${fim}.`;
@@ -263,28 +250,6 @@ recomecar.addEventListener('click', () => {
     terminal.focus();
     jogar();
 });
-
-/* The screen's text, a line of the game's to a line, however it wrapped. */
-function ecra() {
-    const linhas = [];
-    const visivel = terminal.buffer.active;
-    for (let i = 0; i < visivel.length; i++) {
-        const linha = visivel.getLine(i);
-        const texto = linha.translateToString(true);
-        if (linha.isWrapped && linhas.length > 0) linhas[linhas.length - 1] += texto;
-        else linhas.push(texto);
-    }
-    return linhas.join('\n');
-}
-
-if (PAGINA_DE_TESTE)
-    window.jogoDaBrelvina = {
-        estado: () => estado,
-        saida: () => saida.map(deIso).join(''),
-        ecra,
-        colar: (texto) => modo?.colar(texto),
-        colunas: () => terminal.cols,
-    };
 
 terminal.focus();
 jogar();

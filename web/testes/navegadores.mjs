@@ -38,11 +38,16 @@
  * dictation inserts them) and 200% zoom in Chromium, a narrow
  * window in Firefox and WebKit; the page must not scroll sideways, and the
  * prompt must stay in view.
- * What the game wrote in each run must be, byte for byte, what the Node
- * runner writes for the same input; the terminal's text must be that
- * output with each answer echoed after its prompt, the accents shown, and
- * the first run's screen still there after "Recomeçar"; and the page, opened
- * again, must keep the panel as it was left.  The driver must see no request
+ * The page played is brelvina.html itself, the page a player opens: the
+ * test reads what a player sees (the terminal's rows on its screen, the
+ * page's notice of a run's end, the panel's words), and the game's bytes
+ * through a recorder of its own put in the page from outside before the
+ * page's script runs (in WebKit, whose driver cannot, once the page is
+ * open, and the run it began is then begun again).  What the game wrote
+ * in each run must be, byte for byte, what the Node runner writes for the
+ * same input; the terminal's screen must end as that output with each
+ * answer echoed after its prompt, the accents shown, after "Recomeçar"
+ * too; and the page, opened again, must keep the panel as it was left.  The driver must see no request
  * but the page's own.  Screenshots of the escape-sequence level and of
  * each small screen are saved in OUTPUT_FOLDER.
  *
@@ -98,6 +103,7 @@ async function abrirComPuppeteer(nome) {
         args: nome === 'chromium' ? OPCOES_DO_CHROMIUM : [],
     });
     const aba = await navegadorAberto.newPage();
+    await aba.evaluateOnNewDocument(GRAVADOR);
     const pedidos = [];
     aba.on('request', (pedido) => pedidos.push(pedido.url()));
     await aba.setViewport({ width: 1280, height: 900 });
@@ -228,7 +234,17 @@ async function abrirComWebDriver() {
             condutor.executeScript(
                 'return performance.getEntriesByType("resource").map((e) => e.name)',
             ),
-        abrir: (url) => condutor.get(url),
+        /* WebKit's driver has no script to run before a page's own: the
+         * recorder goes in once the page is open, and the run it began is
+         * stopped and begun again, so the recorder sees it from its start */
+        async abrir(url) {
+            await condutor.get(url);
+            await condutor.executeScript(GRAVADOR);
+            await (await condutor.findElement(By.id('parar'))).click();
+            const fim = await condutor.findElement(By.id('fim-do-jogo'));
+            await condutor.wait(async () => await fim.isDisplayed(), ESPERA_MS);
+            await (await condutor.findElement(By.id('recomecar'))).click();
+        },
         avaliar: (corpo) => condutor.executeScript(corpo),
         teclar: async (texto) => (await ativo()).sendKeys(texto),
         async tecla(nome, comCtrl = false) {
@@ -263,13 +279,89 @@ async function abrirComWebDriver() {
     };
 }
 
+/* ---- What the test brings to the page ----------------------------------------- */
+
+/*
+ * The test's own recorder of the bytes the game writes, put in the page
+ * from outside before the page's script runs: it wraps the WebAssembly
+ * instantiation the page makes for each run, and copies what each write
+ * of the game's to standard output or error hands over (the page takes
+ * every write whole).  A write made again as Asyncify winds the stack back
+ * is the same write, and is not copied twice.  The page a player opens
+ * carries nothing of it.
+ */
+const GRAVADOR = `(() => {
+    const escritos = [];
+    const REENROLANDO = 2;
+    window.gravadorDoTeste = {
+        saida: () => escritos.map((b) => String.fromCharCode(b)).join(''),
+    };
+    const instanciar = WebAssembly.instantiate;
+    WebAssembly.instantiate = function (modulo, importacoes) {
+        const wasi = importacoes && importacoes.wasi_snapshot_preview1;
+        let instancia = null;
+        if (wasi && wasi.fd_write) {
+            const fdWrite = wasi.fd_write;
+            wasi.fd_write = (fd, iovs, n, nEscritos) => {
+                if (instancia && (fd === 1 || fd === 2) &&
+                    instancia.exports.asyncify_get_state() !== REENROLANDO) {
+                    const m = new DataView(instancia.exports.memory.buffer);
+                    const b = new Uint8Array(instancia.exports.memory.buffer);
+                    for (let i = 0; i < n; i++) {
+                        const onde = m.getUint32(iovs + 8 * i, true);
+                        const quantos = m.getUint32(iovs + 8 * i + 4, true);
+                        for (const byte of b.subarray(onde, onde + quantos)) escritos.push(byte);
+                    }
+                }
+                return fdWrite(fd, iovs, n, nEscritos);
+            };
+        }
+        return instanciar.call(this, modulo, importacoes).then((feita) => {
+            instancia = feita instanceof WebAssembly.Instance ? feita : feita.instance;
+            return feita;
+        });
+    };
+})();`;
+
+/* The terminal's width in columns, as its screen and its cells measure: an expression. */
+const COLUNAS = `(() => {
+    const medida = document.querySelector('.xterm-char-measure-element');
+    const celula = medida.getBoundingClientRect().width / medida.textContent.length;
+    return Math.round(document.querySelector('.xterm-screen').getBoundingClientRect().width / celula);
+})()`;
+
+/*
+ * The terminal's text as the page shows it, an expression: the rows on its
+ * screen, each row a long line wrapped at (one the terminal's full width;
+ * the game's own lines are shorter) joined to the next.
+ */
+const ECRA = `(() => {
+    const colunas = ${COLUNAS};
+    const linhas = [];
+    let continua = false;
+    for (const fila of document.querySelectorAll('.xterm-rows > div')) {
+        const texto = fila.textContent.replace(/\\s+$/, '');
+        if (continua) linhas[linhas.length - 1] += texto;
+        else linhas.push(texto);
+        continua = texto.length === colunas;
+    }
+    return linhas.join('\\n');
+})()`;
+const LER_ECRA = `return ${ECRA}`;
+
+/* A paste, as the browser hands one to the page: an event with the text. */
+const colar = (p, texto) =>
+    p.avaliar(`
+        const colagem = new Event('paste', { bubbles: true, cancelable: true });
+        Object.defineProperty(colagem, 'clipboardData', {
+            value: { getData: () => ${JSON.stringify(texto)} },
+        });
+        document.querySelector('.xterm-helper-textarea').dispatchEvent(colagem);`);
+
 /* ---- What the page shows ---------------------------------------------------- */
 
 /* The most characters a typed line holds, as a Linux terminal's (MAX_CANON less one). */
 const MAX_LINHA = 4095;
-
-/* The terminal's text, as the test build of the page reads it. */
-const LER_ECRA = 'return window.jogoDaBrelvina.ecra()';
 
 let falhas = 0;
 function verificar(condicao, o_que, detalhe = '') {
@@ -300,7 +392,7 @@ function esperarPrompt(p, depois, o_que, prompts = ['> ']) {
     const noFim = prompts.map((f) => `s.endsWith(${JSON.stringify(f)})`).join(' || ');
     return esperarQue(
         p,
-        `const s = window.jogoDaBrelvina.saida(); return s.length > ${depois} && (${noFim});`,
+        `const s = window.gravadorDoTeste.saida(); return s.length > ${depois} && (${noFim});`,
         o_que,
     );
 }
@@ -315,7 +407,7 @@ const NIVEL_DE_ESCAPES = 'E\x1b]8;;https://example.invalid\x1b\\T\x1b]0;titulo\x
 const NIVEL_DE_ESCAPES_NO_ECRA = 'E^[]8;;https://example.invalid^[\\T^[]0;titulo^GM-^[31mG';
 
 /* The game's output so far, as ISO-8859-1 characters. */
-const saidaDoJogo = (p) => p.avaliar('return window.jogoDaBrelvina.saida()');
+const saidaDoJogo = (p) => p.avaliar('return window.gravadorDoTeste.saida()');
 
 /*
  * Plays answers, each typed once its prompt ends what the game has written,
@@ -360,12 +452,14 @@ function semEspacosNoFim(texto) {
 /* ---- The runs ------------------------------------------------------------------- */
 
 const URL_DA_PAGINA = pathToFileURL(pagina).href;
-const estadoDoJogo = (p) => p.avaliar('return window.jogoDaBrelvina.estado()');
+/* The run's state, as the page tells it: its notice shows once the run has ended. */
+const estadoDoJogo = (p) =>
+    p.avaliar('return document.getElementById("fim-do-jogo").hidden ? "a jogar" : "terminou"');
 const focado = (p) => p.avaliar('return document.activeElement.id');
 const noTerminal = (p) =>
     p.avaliar('return document.activeElement.classList.contains("xterm-helper-textarea")');
 const esperarFim = (p, o_que) =>
-    esperarQue(p, 'return window.jogoDaBrelvina.estado() === "terminou"', o_que);
+    esperarQue(p, 'return !document.getElementById("fim-do-jogo").hidden', o_que);
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /* The text of the page's element of that id. */
@@ -381,7 +475,11 @@ const escreverNoPainel = (p, texto) =>
 
 async function abrirPagina(p) {
     await p.abrir(URL_DA_PAGINA);
-    await esperarQue(p, 'return !!window.jogoDaBrelvina', 'game on the page');
+    await esperarQue(
+        p,
+        "return !!window.gravadorDoTeste && window.gravadorDoTeste.saida().endsWith('> ')",
+        'game on the page',
+    );
 }
 
 /* The page as a player sees it: in Portuguese, the terminal's focus shown. */
@@ -471,7 +569,7 @@ async function sessoesDoTeclado(p) {
 
     /* 2: Recomeçar, the panel emptied, the open error and Ctrl-D, all by keyboard */
     await p.tecla('Enter');
-    await esperarQue(p, `return window.jogoDaBrelvina.saida().length > ${saida1.length}`, 'run 2');
+    await esperarQue(p, `return window.gravadorDoTeste.saida().length > ${saida1.length}`, 'run 2');
     /* the panel emptied from the keyboard: Tab to its button, Enter, and back */
     let passos = 0;
     while ((await focado(p)) !== 'sem-ficheiro' && passos++ < 20) await p.tecla('Tab');
@@ -497,11 +595,17 @@ async function sessoesDoTeclado(p) {
     /* the screen: both runs, each answer echoed after its prompt */
     const ecra1 = um.ecra + saida1.slice(um.lido);
     const ecra = `${ecra1}\n${dois.ecra}${saida2.slice(dois.lido - saida1.length)}`;
-    const visto = await p.avaliar(LER_ECRA);
+    /* the screen, once the terminal has drawn all of it (a few frames at most) */
+    const todo = semEspacosNoFim(ecra).split('\n');
+    let visto = [];
+    for (const ate = Date.now() + ESPERA_MS; Date.now() < ate; await esperar(50)) {
+        visto = semEspacosNoFim(await p.avaliar(LER_ECRA)).split('\n');
+        if (todo.slice(-visto.length).join('\n') === visto.join('\n')) break;
+    }
     verificar(
-        semEspacosNoFim(visto) === semEspacosNoFim(ecra),
-        'the terminal shows both runs',
-        `${visto}\n---\n${ecra}`,
+        visto.length > 10 && todo.slice(-visto.length).join('\n') === visto.join('\n'),
+        'the terminal shows both runs, the end of the second on its screen',
+        `${visto.join('\n')}\n---\n${todo.slice(-visto.length).join('\n')}`,
     );
 }
 
@@ -520,7 +624,7 @@ async function sessaoDeEscapes(p) {
     const linhaComEscapes = `Nivel 1: ${NIVEL_DE_ESCAPES_NO_ECRA}`;
     await esperarQue(
         p,
-        `return window.jogoDaBrelvina.ecra().includes(${JSON.stringify(linhaComEscapes)})`,
+        `return ${ECRA}.includes(${JSON.stringify(linhaComEscapes)})`,
         'the turn of the level of escapes',
     ).catch(() => {});
     const vistoComEscapes = await p.avaliar(LER_ECRA);
@@ -545,12 +649,16 @@ async function sessaoDeEscapes(p) {
         'Ctrl-C interrupts the run',
         fim,
     );
-    const ultima = (await p.avaliar(LER_ECRA)).trimEnd().split('\n').pop();
+    /* the screen shows it once the terminal has drawn its next frame */
+    await esperarQue(p, `return ${ULTIMA_LINHA}.endsWith(': ^C')`, 'the echo of ^C').catch(
+        () => {},
+    );
+    const ultima = await p.avaliar(`return ${ULTIMA_LINHA}`);
     verificar(ultima.endsWith(': ^C'), 'the interrupt is echoed as ^C', ultima);
 }
 
 /* The last line of the terminal's text, once it is texto or the wait is over. */
-const ULTIMA_LINHA = "window.jogoDaBrelvina.ecra().trimEnd().split('\\n').pop()";
+const ULTIMA_LINHA = `${ECRA}.trimEnd().split('\\n').pop()`;
 async function ultimaLinha(p, texto) {
     await esperarQue(
         p,
@@ -565,7 +673,7 @@ async function ultimaLinha(p, texto) {
  * Ctrl-U: the screen keeps only what the game will get.
  */
 async function editarLinhaLonga(p) {
-    const colunas = await p.avaliar('return window.jogoDaBrelvina.colunas()');
+    const colunas = await p.avaliar(`return ${COLUNAS}`);
     await p.teclar('y'.repeat(colunas + 3));
     await ultimaLinha(p, `> ${'y'.repeat(colunas + 3)}`);
     for (let i = 0; i < 8; i++) await p.tecla('Backspace');
@@ -605,13 +713,25 @@ async function editarLinhaLonga(p) {
  */
 async function colarLinhaLonga(p) {
     const antes = (await saidaDoJogo(p)).length;
-    await p.avaliar(`window.jogoDaBrelvina.colar('z'.repeat(${MAX_LINHA + 1000}) + '\\r')`);
+    await colar(p, `${'z'.repeat(MAX_LINHA + 1000)}\r`);
     await esperarPrompt(p, antes, 'the menu after the long line');
-    const linhaLonga = (await p.avaliar(LER_ECRA)).split('\n').find((l) => l.startsWith('> z'));
+    /* the line's echo is longer than the screen: its last row shows where it ended */
+    const eco = `> ${'z'.repeat(MAX_LINHA)}`;
+    const FILAS_DE_Z = `[...document.querySelectorAll('.xterm-rows > div')]
+        .map((f) => f.textContent.trimEnd()).filter((f) => /^z+$/.test(f))`;
+    await esperarQue(
+        p,
+        `return (${FILAS_DE_Z}.pop() ?? '').length === (${eco.length} % ${COLUNAS} || ${COLUNAS})`,
+        'the end of the long line on the screen',
+    ).catch(() => {});
+    const { filas, colunas } = await p.avaliar(
+        `return { filas: ${FILAS_DE_Z}, colunas: ${COLUNAS} }`,
+    );
+    const ultimaDeZ = filas.pop() ?? '';
     verificar(
-        linhaLonga === `> ${'z'.repeat(MAX_LINHA)}`,
+        ultimaDeZ.length === (eco.length % colunas || colunas),
         `a typed line holds ${MAX_LINHA} characters, and the rest is not echoed`,
-        `${linhaLonga?.length} characters`,
+        `its last row ${ultimaDeZ.length} of ${colunas} columns`,
     );
     const corte = await p.avaliar(`
         const aviso = document.getElementById('linha-cortada');
@@ -640,7 +760,7 @@ async function copiarEColarEscape(p) {
         `selection ${selecionado}, run ${jogo}`,
     );
     const antes = (await saidaDoJogo(p)).length;
-    await p.avaliar(`window.jogoDaBrelvina.colar('\\x1b5\\r')`);
+    await colar(p, '\x1b5\r');
     await esperarPrompt(p, antes, 'the menu after a paste that starts with ESC');
     const depois = (await saidaDoJogo(p)).slice(antes);
     verificar(
@@ -777,7 +897,7 @@ async function sessaoEstreita(p, forma) {
         return {
             largura: innerWidth,
             conteudo: document.documentElement.scrollWidth,
-            colunas: window.jogoDaBrelvina.colunas(),
+            colunas: ${COLUNAS},
             terminal: caixa('terminal').width,
             painelAbaixo: caixa('ficheiro').top >= caixa('terminal').bottom,
             fonte: parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize),
