@@ -119,75 +119,63 @@ function vigiar(real, vigiadas) {
     });
 }
 
+/* A real call: its value, or the errno it threw. */
+function real(chamada) {
+    try {
+        return { valor: chamada(), erro: 0 };
+    } catch (e) {
+        return { valor: null, erro: e instanceof ErroWasi ? e.errno : ERRNO.IO };
+    }
+}
+
+const contarBytes = (valor) => valor.length;
+const contarEscritos = (valor) => valor;
+
 /*
- * Gives the host again with its calls watched, when the environment names a
- * schedule or a log; otherwise the host as it is.  A schedule longer than
- * the native library holds ends the run, as there, with status 125.
+ * The faults of one run, over the host's descriptors and files: the five
+ * schedules, what the run has done so far (for the promises it must keep),
+ * and the log, a descriptor of Node's or -1.
  */
-export function armarFalhas(hospedeiro, ambiente) {
-    const nomes = ['LER', 'ESCREVER', 'ESPERAR', 'ERROS', 'FICHEIRO'];
-    const letras = nomes.map((nome) => ambiente[`BRELVINA_FALHAS_${nome}`]);
-    const ficheiroDoRegisto = ambiente.BRELVINA_FALHAS_REGISTO;
-    if (ficheiroDoRegisto === undefined && letras.every((l) => l === undefined)) return hospedeiro;
-    const [entrada, saida, erros] = hospedeiro.descritores;
-    if (letras.some((l) => l !== undefined && l.length >= FALHAS_PASSOS)) {
-        try {
-            erros.escrever(Buffer.from('falhas: a schedule is longer than this library holds\n'));
-        } finally {
-            process.exit(125);
-        }
-    }
-    const [leituras, escritas, esperas, linhasDeErro, ficheiro] = letras.map((l) => new Passos(l));
-    let registo = -1;
-    if (ficheiroDoRegisto !== undefined) {
-        try {
-            registo = openSync(ficheiroDoRegisto, 'a');
-        } catch {
-            /* no log */
-        }
+class Falhas {
+    constructor(hospedeiro, letras, registo) {
+        this.hospedeiro = hospedeiro;
+        [this.leituras, this.escritas, this.esperas, this.linhasDeErro, this.ficheiro] = letras.map(
+            (l) => new Passos(l),
+        );
+        this.registo = registo;
+        /* a watched descriptor owes a wait after EAGAIN */
+        this.vigiados = {
+            0: { prontoPendente: false, esperaDevida: false },
+            1: { prontoPendente: false, esperaDevida: false },
+        };
+        this.entradaParada = false;
+        this.errosRecusados = false;
+        this.saidaFalhou = false;
+        this.aberto = false;
+        this.chamadas = 0;
     }
 
-    /* Everything known of the run; a watched descriptor owes a wait after EAGAIN. */
-    const vigiados = {
-        0: { prontoPendente: false, esperaDevida: false },
-        1: { prontoPendente: false, esperaDevida: false },
-    };
-    const estado = {
-        entradaParada: false,
-        errosRecusados: false,
-        saidaFalhou: false,
-        aberto: false,
-        chamadas: 0,
-    };
-
-    function escreverNoRegisto(linha) {
-        if (registo >= 0) writeSync(registo, linha);
+    escreverNoRegisto(linha) {
+        if (this.registo >= 0) writeSync(this.registo, linha);
     }
 
-    function registar(tipo, fd, pedido, resultado, erro) {
-        escreverNoRegisto(`${tipo} ${fd} ${pedido} ${resultado} ${ERRNO_LINUX[erro] ?? erro}\n`);
+    registar(tipo, fd, pedido, resultado, erro) {
+        this.escreverNoRegisto(
+            `${tipo} ${fd} ${pedido} ${resultado} ${ERRNO_LINUX[erro] ?? erro}\n`,
+        );
     }
 
     /* A broken promise goes in the log, where the tests look for it. */
-    function violar(promessa) {
-        escreverNoRegisto(`violacao: ${promessa}\n`);
+    violar(promessa) {
+        this.escreverNoRegisto(`violacao: ${promessa}\n`);
     }
 
     /* The count a short step leaves of tamanho. */
-    function medida(passo, tamanho) {
+    medida(passo, tamanho) {
         if (tamanho === 0) return 0;
         if (passo === '1') return 1;
-        if (passo === 'h') return 1 + ((Math.imul(estado.chamadas, 2654435761) >>> 0) % tamanho);
+        if (passo === 'h') return 1 + ((Math.imul(this.chamadas, 2654435761) >>> 0) % tamanho);
         return tamanho;
-    }
-
-    /* A real call: its value, or the errno it threw. */
-    function real(chamada) {
-        try {
-            return { valor: chamada(), erro: 0 };
-        } catch (e) {
-            return { valor: null, erro: e instanceof ErroWasi ? e.errno : ERRNO.IO };
-        }
     }
 
     /*
@@ -196,42 +184,42 @@ export function armarFalhas(hospedeiro, ambiente) {
      * the promises that follow (notar).  chamada(n) makes the real call on n
      * bytes and gives its value; contar(valor) says how many bytes it moved.
      */
-    function chamar(tipo, fd, tamanho, passos, vigiado, notar, chamada, contar, nada) {
-        estado.chamadas++;
+    chamar({ tipo, fd, tamanho, passos, vigiado, notar, chamada, contar, nada }) {
+        this.chamadas++;
         if (vigiado?.esperaDevida)
-            violar('EAGAIN sem espera antes da chamada seguinte: a consola gira');
+            this.violar('EAGAIN sem espera antes da chamada seguinte: a consola gira');
         const passo = passos.proximo(false);
         let erro = ERRO_DO_PASSO[passo] ?? 0;
         if (passo === 'a' && vigiado) vigiado.prontoPendente = true;
         let valor = nada;
         if (erro === 0 && passo !== '0')
-            ({ valor, erro } = real(() => chamada(medida(passo, tamanho))));
+            ({ valor, erro } = real(() => chamada(this.medida(passo, tamanho))));
         const resultado = erro !== 0 ? -1 : contar(valor);
         if (vigiado) vigiado.esperaDevida = erro === ERRNO.AGAIN;
         notar(resultado, tamanho, erro);
-        registar(tipo, fd, tamanho, resultado, erro);
+        this.registar(tipo, fd, tamanho, resultado, erro);
         if (erro !== 0) throw new ErroWasi(erro);
         return valor;
     }
 
-    function notarLeitura(resultado, _tamanho, erro) {
-        if (resultado === 0 || (resultado < 0 && !passageiro(erro))) estado.entradaParada = true;
+    notarLeitura(resultado, _tamanho, erro) {
+        if (resultado === 0 || (resultado < 0 && !passageiro(erro))) this.entradaParada = true;
     }
 
     /* A write that takes nothing of a count is a failure to the console. */
-    function notarEscrita(resultado, tamanho, erro) {
+    notarEscrita(resultado, tamanho, erro) {
         if ((resultado < 0 && !passageiro(erro)) || (resultado === 0 && tamanho > 0))
-            estado.saidaFalhou = true;
+            this.saidaFalhou = true;
     }
 
     /* A line the error descriptor did not take whole is the last. */
-    function notarLinhaDeErro(resultado, tamanho, erro) {
+    notarLinhaDeErro(resultado, tamanho, erro) {
         if ((resultado < 0 && erro !== ERRNO.INTR) || (resultado === 0 && tamanho > 0))
-            estado.errosRecusados = true;
+            this.errosRecusados = true;
     }
 
     /* A wait's answer by its step: 1 or 0, or -1 and its errno. */
-    function responderEspera(passo, pronto, chamada) {
+    responderEspera(passo, pronto, chamada) {
         const erro = ERRO_DO_PASSO[passo] ?? 0;
         if (passo === '0') return { resposta: 0, erro: 0 };
         if (passo === '1' || passo === 'h' || (erro === 0 && pronto))
@@ -242,146 +230,199 @@ export function armarFalhas(hospedeiro, ambiente) {
     }
 
     /* A wait on the input or the output, after it answered AGAIN. */
-    function aguardar(fd, chamada) {
-        const vigiado = vigiados[fd];
-        if (estado.saidaFalhou) violar('espera depois de uma escrita falhar');
-        else if (fd === 0 && estado.entradaParada)
-            violar('espera pela entrada depois de ela parar');
+    aguardar(fd, chamada) {
+        const vigiado = this.vigiados[fd];
+        if (this.saidaFalhou) this.violar('espera depois de uma escrita falhar');
+        else if (fd === 0 && this.entradaParada)
+            this.violar('espera pela entrada depois de ela parar');
         vigiado.esperaDevida = false;
         const prometido = vigiado.prontoPendente;
         vigiado.prontoPendente = false;
-        const { resposta, erro } = responderEspera(esperas.proximo(true), prometido, chamada);
+        const { resposta, erro } = this.responderEspera(
+            this.esperas.proximo(true),
+            prometido,
+            chamada,
+        );
         if (!(resposta > 0 || (resposta < 0 && erro === ERRNO.INTR))) {
-            if (fd === 0) estado.entradaParada = true;
-            else estado.saidaFalhou = true;
+            if (fd === 0) this.entradaParada = true;
+            else this.saidaFalhou = true;
         }
-        registar('wait', fd, 0, resposta, erro);
+        this.registar('wait', fd, 0, resposta, erro);
         if (resposta < 0) throw new ErroWasi(erro);
         return resposta > 0;
     }
 
-    function verificarErros() {
-        if (estado.errosRecusados) violar('linha de erro depois de o descritor de erros a recusar');
+    verificarErros() {
+        if (this.errosRecusados)
+            this.violar('linha de erro depois de o descritor de erros a recusar');
     }
 
-    const contarBytes = (valor) => valor.length;
-    const contarEscritos = (valor) => valor;
+    /* The game's standard input, its reads and waits watched. */
+    entrada(descritor) {
+        return vigiar(descritor, {
+            ler: (quantos) => {
+                if (this.saidaFalhou) this.violar('leitura depois de uma escrita falhar');
+                else if (this.entradaParada) this.violar('leitura depois de a entrada parar');
+                return this.chamar({
+                    tipo: 'read',
+                    fd: 0,
+                    tamanho: quantos,
+                    passos: this.leituras,
+                    vigiado: this.vigiados[0],
+                    notar: (...a) => this.notarLeitura(...a),
+                    chamada: (n) => descritor.ler(n),
+                    contar: contarBytes,
+                    nada: new Uint8Array(0),
+                });
+            },
+            aguardar: (escrita) => this.aguardar(0, () => descritor.aguardar(escrita)),
+        });
+    }
 
-    const entradaVigiada = vigiar(entrada, {
-        ler(quantos) {
-            if (estado.saidaFalhou) violar('leitura depois de uma escrita falhar');
-            else if (estado.entradaParada) violar('leitura depois de a entrada parar');
-            return chamar(
-                'read',
-                0,
-                quantos,
-                leituras,
-                vigiados[0],
-                notarLeitura,
-                (n) => entrada.ler(n),
-                contarBytes,
-                new Uint8Array(0),
-            );
-        },
-        aguardar: (escrita) => aguardar(0, () => entrada.aguardar(escrita)),
-    });
+    /* The game's standard output, its writes and waits watched. */
+    saida(descritor) {
+        return vigiar(descritor, {
+            escrever: (bytes) => {
+                if (this.saidaFalhou) this.violar('escrita depois de uma escrita falhar');
+                return this.chamar({
+                    tipo: 'write',
+                    fd: 1,
+                    tamanho: bytes.length,
+                    passos: this.escritas,
+                    vigiado: this.vigiados[1],
+                    notar: (...a) => this.notarEscrita(...a),
+                    chamada: (n) => descritor.escrever(bytes.subarray(0, n)),
+                    contar: contarEscritos,
+                    nada: 0,
+                });
+            },
+            aguardar: (escrita) => this.aguardar(1, () => descritor.aguardar(escrita)),
+        });
+    }
 
-    const saidaVigiada = vigiar(saida, {
-        escrever(bytes) {
-            if (estado.saidaFalhou) violar('escrita depois de uma escrita falhar');
-            return chamar(
-                'write',
-                1,
-                bytes.length,
-                escritas,
-                vigiados[1],
-                notarEscrita,
-                (n) => saida.escrever(bytes.subarray(0, n)),
-                contarEscritos,
-                0,
-            );
-        },
-        aguardar: (escrita) => aguardar(1, () => saida.aguardar(escrita)),
-    });
-
-    const errosVigiados = vigiar(erros, {
-        escrever(bytes) {
-            verificarErros();
-            return chamar(
-                'error',
-                2,
-                bytes.length,
-                linhasDeErro,
-                null,
-                notarLinhaDeErro,
-                (n) => erros.escrever(bytes.subarray(0, n)),
-                contarEscritos,
-                0,
-            );
-        },
-        aguardar(escrita) {
-            violar('espera pelo descritor de erros');
-            return erros.aguardar(escrita);
-        },
-        /* The look before a line: its step comes from the error line's schedule. */
-        prontoJa(escrita) {
-            verificarErros();
-            const { resposta, erro } = responderEspera(linhasDeErro.proximo(true), false, () =>
-                erros.prontoJa(escrita),
-            );
-            if (resposta === 0 || (resposta < 0 && erro !== ERRNO.INTR))
-                estado.errosRecusados = true;
-            registar('check', 2, 0, resposta, erro);
-            if (resposta < 0) throw new ErroWasi(erro);
-            return resposta > 0;
-        },
-    });
+    /* The game's standard error: the look before a line, and the line, watched. */
+    erros(descritor) {
+        return vigiar(descritor, {
+            escrever: (bytes) => {
+                this.verificarErros();
+                return this.chamar({
+                    tipo: 'error',
+                    fd: 2,
+                    tamanho: bytes.length,
+                    passos: this.linhasDeErro,
+                    vigiado: null,
+                    notar: (...a) => this.notarLinhaDeErro(...a),
+                    chamada: (n) => descritor.escrever(bytes.subarray(0, n)),
+                    contar: contarEscritos,
+                    nada: 0,
+                });
+            },
+            aguardar: (escrita) => {
+                this.violar('espera pelo descritor de erros');
+                return descritor.aguardar(escrita);
+            },
+            /* The look before a line: its step comes from the error line's schedule. */
+            prontoJa: (escrita) => {
+                this.verificarErros();
+                const { resposta, erro } = this.responderEspera(
+                    this.linhasDeErro.proximo(true),
+                    false,
+                    () => descritor.prontoJa(escrita),
+                );
+                if (resposta === 0 || (resposta < 0 && erro !== ERRNO.INTR))
+                    this.errosRecusados = true;
+                this.registar('check', 2, 0, resposta, erro);
+                if (resposta < 0) throw new ErroWasi(erro);
+                return resposta > 0;
+            },
+        });
+    }
 
     /* One call on the level file: its step, then the real call unless the step fails it. */
-    function passoDoFicheiro() {
-        estado.chamadas++;
-        const passo = ficheiro.proximo(false);
+    passoDoFicheiro() {
+        this.chamadas++;
+        const passo = this.ficheiro.proximo(false);
         return { passo, erro: ERRO_DO_PASSO[passo] ?? 0 };
     }
 
     /* The level file while the game has it: its reads and its close watched. */
-    function vigiarFicheiro(aberto) {
+    vigiarFicheiro(aberto) {
         return vigiar(aberto, {
-            ler(quantos) {
-                let { passo, erro } = passoDoFicheiro();
+            ler: (quantos) => {
+                let { passo, erro } = this.passoDoFicheiro();
                 let lido = new Uint8Array(0);
                 if (erro === 0 && passo !== '0')
                     ({ valor: lido, erro } = real(() => aberto.ler(quantos)));
-                registar('fread', -1, quantos, erro !== 0 ? -1 : lido.length, erro);
+                this.registar('fread', -1, quantos, erro !== 0 ? -1 : lido.length, erro);
                 if (erro !== 0) throw new ErroWasi(erro);
                 return lido;
             },
             /* A close that fails still lets the file go, as POSIX's does. */
-            fechar() {
-                let { erro } = passoDoFicheiro();
+            fechar: () => {
+                let { erro } = this.passoDoFicheiro();
                 const fechado = real(() => aberto.fechar());
-                estado.aberto = false;
+                this.aberto = false;
                 erro ||= fechado.erro;
-                registar('fclose', -1, 0, erro !== 0 ? -1 : 0, erro);
+                this.registar('fclose', -1, 0, erro !== 0 ? -1 : 0, erro);
                 if (erro !== 0) throw new ErroWasi(erro);
             },
         });
     }
 
-    function abrir(nome) {
-        if (nome !== FICHEIRO_DE_NIVEIS) return hospedeiro.abrir(nome);
-        if (estado.aberto) violar('o ficheiro de niveis aberto de novo antes de fechado');
-        if (estado.saidaFalhou) violar('o ficheiro de niveis aberto depois de uma escrita falhar');
-        let { passo, erro } = passoDoFicheiro();
+    abrir(nome) {
+        if (nome !== FICHEIRO_DE_NIVEIS) return this.hospedeiro.abrir(nome);
+        if (this.aberto) this.violar('o ficheiro de niveis aberto de novo antes de fechado');
+        if (this.saidaFalhou)
+            this.violar('o ficheiro de niveis aberto depois de uma escrita falhar');
+        let { passo, erro } = this.passoDoFicheiro();
         let aberto = null;
         if (erro === 0 && passo !== '0')
-            ({ valor: aberto, erro } = real(() => hospedeiro.abrir(nome)));
+            ({ valor: aberto, erro } = real(() => this.hospedeiro.abrir(nome)));
         else erro ||= ERRNO.NOENT;
-        registar('fopen', -1, 0, erro !== 0 ? -1 : 0, erro);
+        this.registar('fopen', -1, 0, erro !== 0 ? -1 : 0, erro);
         if (erro !== 0) throw new ErroWasi(erro);
-        estado.aberto = true;
-        return vigiarFicheiro(aberto);
+        this.aberto = true;
+        return this.vigiarFicheiro(aberto);
     }
 
-    return { descritores: [entradaVigiada, saidaVigiada, errosVigiados], abrir };
+    /* The host as the WASI layer sees it: the same, with its calls watched. */
+    vigiado() {
+        const [entrada, saida, erros] = this.hospedeiro.descritores;
+        return {
+            descritores: [this.entrada(entrada), this.saida(saida), this.erros(erros)],
+            abrir: (nome) => this.abrir(nome),
+        };
+    }
+}
+
+/* The log's descriptor, or -1 when none is asked for or it cannot be opened. */
+function abrirRegisto(ficheiro) {
+    if (ficheiro === undefined) return -1;
+    try {
+        return openSync(ficheiro, 'a');
+    } catch {
+        return -1;
+    }
+}
+
+/*
+ * Gives the host again with its calls watched, when the environment names a
+ * schedule or a log; otherwise the host as it is.  A schedule longer than
+ * the native library holds ends the run, as there, with status 125.
+ */
+export function armarFalhas(hospedeiro, ambiente) {
+    const nomes = ['LER', 'ESCREVER', 'ESPERAR', 'ERROS', 'FICHEIRO'];
+    const letras = nomes.map((nome) => ambiente[`BRELVINA_FALHAS_${nome}`]);
+    const ficheiroDoRegisto = ambiente.BRELVINA_FALHAS_REGISTO;
+    if (ficheiroDoRegisto === undefined && letras.every((l) => l === undefined)) return hospedeiro;
+    if (letras.some((l) => l !== undefined && l.length >= FALHAS_PASSOS)) {
+        try {
+            hospedeiro.descritores[2].escrever(
+                Buffer.from('falhas: a schedule is longer than this library holds\n'),
+            );
+        } finally {
+            process.exit(125);
+        }
+    }
+    return new Falhas(hospedeiro, letras, abrirRegisto(ficheiroDoRegisto)).vigiado();
 }
