@@ -460,7 +460,7 @@ const noTerminal = (p) =>
     p.avaliar('return document.activeElement.classList.contains("xterm-helper-textarea")');
 const esperarFim = (p, o_que) =>
     esperarQue(p, 'return !document.getElementById("fim-do-jogo").hidden', o_que);
-const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
+const dormir = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /* The text of the page's element of that id. */
 const textoDe = (p, id) =>
@@ -558,7 +558,7 @@ async function sessoesDoTeclado(p) {
     verificar(aviso && (await noTerminal(p)), 'the page says the run ended; the focus stays');
     /* an Enter meant for the game, just after its end, starts nothing */
     await p.tecla('Enter');
-    await esperar(300);
+    await dormir(300);
     const depois = await saidaDoJogo(p);
     verificar(
         (await estadoDoJogo(p)) === 'terminou' && depois === saida1,
@@ -598,7 +598,7 @@ async function sessoesDoTeclado(p) {
     /* the screen, once the terminal has drawn all of it (a few frames at most) */
     const todo = semEspacosNoFim(ecra).split('\n');
     let visto = [];
-    for (const ate = Date.now() + ESPERA_MS; Date.now() < ate; await esperar(50)) {
+    for (const ate = Date.now() + ESPERA_MS; Date.now() < ate; await dormir(50)) {
         visto = semEspacosNoFim(await p.avaliar(LER_ECRA)).split('\n');
         if (todo.slice(-visto.length).join('\n') === visto.join('\n')) break;
     }
@@ -747,12 +747,12 @@ async function colarLinhaLonga(p) {
  */
 async function copiarEColarEscape(p) {
     await p.duploClique('.xterm-screen');
-    await esperar(200); /* the selection is drawn at the next frame */
+    await dormir(200); /* the selection is drawn at the next frame */
     const selecionado = await p.avaliar(
         'return document.querySelectorAll(".xterm-selection div").length > 0',
     );
     await p.tecla('c', true);
-    await esperar(200);
+    await dormir(200);
     const jogo = await estadoDoJogo(p);
     verificar(
         selecionado && jogo === 'a jogar',
@@ -915,7 +915,7 @@ async function sessaoEstreita(p, forma) {
     await p.clicar('#recomecar');
     await esperarPrompt(p, saida.length, 'the menu again');
     await digitar('5');
-    await esperar(200);
+    await dormir(200);
     const cursor = await p.avaliar(`
         const r = document.querySelector('.xterm-helper-textarea').getBoundingClientRect();
         const altura = window.visualViewport ? visualViewport.height : innerHeight;
