@@ -102,7 +102,7 @@ std::string relato(Partida &partida)
 }
 
 /* Reads the game's output until it ends with texto; false on a time-out. */
-bool esperar(Partida &partida, const std::string &textoEscrito)
+bool lerAte(Partida &partida, const std::string &textoEscrito)
 {
     const std::string texto = comoEscrito(textoEscrito);
     partida.visto.clear();
@@ -123,7 +123,7 @@ bool esperar(Partida &partida, const std::string &textoEscrito)
 /* The end of a session: the game has said it leaves, and ends with status 0. */
 void acabar(Partida &partida)
 {
-    EXPECT_TRUE(esperar(partida, T_SAIR));
+    EXPECT_TRUE(lerAte(partida, T_SAIR));
     close(partida.escrita);
     EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 0);
     close(partida.leitura);
@@ -150,7 +150,7 @@ TEST(Tubos, CadaPromptChegaAntesDeOJogoEsperar)
     };
     for (const auto &passo : passos) {
         SCOPED_TRACE(passo.resposta);
-        ASSERT_TRUE(esperar(partida, passo.prompt))
+        ASSERT_TRUE(lerAte(partida, passo.prompt))
             << "no prompt after: " << partida.visto << relato(partida);
         responder(partida, passo.resposta);
     }
@@ -169,12 +169,12 @@ TEST(PosixTubos, ProcuraDoFicheiroAntesDeEsperarPorUmFifo)
     Arranque arranque;
     arranque.pasta = pasta.caminho();
     iniciar(partida, arranque);
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
     responder(partida, "3\n");
-    bool viu = esperar(partida, T_PROCURA);
+    bool viu = lerAte(partida, T_PROCURA);
     std::ofstream(fifo, std::ios::binary) << "ETG\n\n";
     ASSERT_TRUE(viu) << partida.visto;
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
     EXPECT_EQ(partida.visto.find(T_LIDOS), 0u);
     responder(partida, "9\n");
     close(partida.escrita);
@@ -242,11 +242,11 @@ TEST(PosixTubos, SinaisIgnoradosAoComecarFicamIgnorados)
     Arranque arranque;
     arranque.ignorados = sinais;
     iniciar(partida, arranque);
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
     for (int sinal : sinais)
         kill(partida.pid, sinal);
     responder(partida, "5\n");
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
     responder(partida, "9\n");
     acabar(partida);
 }
@@ -262,7 +262,7 @@ TEST(PosixTubos, SinalAcabaComoNumProgramaQualquer)
         SCOPED_TRACE(strsignal(sinal));
         Partida partida{};
         iniciar(partida, Arranque());
-        ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+        ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
         kill(partida.pid, sinal);
         EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 128 + sinal);
         close(partida.escrita);
@@ -284,7 +284,7 @@ TEST(Tubos, AmbienteNaoMudaOJogo)
                          "NODE_DEBUG=fs,net", "UV_THREADPOOL_SIZE=0"};
     Partida partida{};
     iniciar(partida, arranque);
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
     responder(partida, "5\n9\n");
     acabar(partida);
 }
@@ -327,13 +327,13 @@ TEST(PosixTubos, EntradaNaoBloqueanteCujaRespostaChegaTarde)
     arranque.preload = {BRELVINA_FALHAS};
     arranque.ambiente = {"BRELVINA_FALHAS_REGISTO=" + registo};
     iniciar(partida, arranque, -1, 1);
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
     usleep(500000);
     responder(partida, "5\n");
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
     usleep(500000);
     responder(partida, "9\n");
-    EXPECT_TRUE(esperar(partida, T_SAIR));
+    EXPECT_TRUE(lerAte(partida, T_SAIR));
     close(partida.escrita);
     Fim fim = terminar(partida.pid, ESPERA_MS / 1000);
     EXPECT_EQ(fim.estado, 0);
@@ -405,7 +405,7 @@ TEST(PosixTubos, TerminalQueDesaparece)
     ASSERT_GE(terminal.mestre, 0);
     Partida partida{};
     terminal.iniciar(partida, Arranque());
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU)) << relato(partida);
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
     ASSERT_TRUE(esperarQueDurma(partida.pid));
     close(terminal.mestre);
     terminal.mestre = -1;
@@ -422,13 +422,13 @@ TEST(PosixTubos, TerminalNaoBloqueanteEsperaSemGastar)
     ASSERT_GE(terminal.mestre, 0);
     Partida partida{};
     terminal.iniciar(partida, Arranque(), 1);
-    ASSERT_TRUE(esperar(partida, T_FIM_DO_MENU))
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU))
         << "on screen: " << partida.visto << relato(partida);
     sleep(2);
     responder(partida, "5\n");
-    EXPECT_TRUE(esperar(partida, T_FIM_DO_MENU));
+    EXPECT_TRUE(lerAte(partida, T_FIM_DO_MENU));
     responder(partida, "9\n");
-    EXPECT_TRUE(esperar(partida, T_SAIR));
+    EXPECT_TRUE(lerAte(partida, T_SAIR));
     Fim fim = terminar(partida.pid, ESPERA_MS / 1000);
     EXPECT_EQ(fim.estado, 0);
     EXPECT_LT(fim.cpu, 0.5) << "the game spun while it waited two seconds";
