@@ -91,6 +91,7 @@ struct Arranque {
     std::vector<std::string> preload;  /* libraries preloaded into the game */
     int ignorarSigpipe = 0;            /* as a shell's trap "" PIPE leaves it */
     std::vector<int> ignorados;        /* signals ignored, as a background job's */
+    std::vector<int> bloqueados;       /* signals blocked, as a parent may leave them */
     int limiteDeFicheiros = 0;         /* as ulimit -n sets it, when not 0 */
     int terminal = -1; /* when not -1, the controlling terminal of a session of its own */
 };
@@ -166,6 +167,11 @@ inline pid_t arrancar(const Arranque &arranque)
     std::signal(SIGPIPE, arranque.ignorarSigpipe ? SIG_IGN : SIG_DFL);
     for (int sinal : arranque.ignorados)
         std::signal(sinal, SIG_IGN);
+    sigset_t bloqueio;
+    sigemptyset(&bloqueio);
+    for (int sinal : arranque.bloqueados)
+        sigaddset(&bloqueio, sinal);
+    sigprocmask(SIG_BLOCK, &bloqueio, nullptr);
     if (arranque.limiteDeFicheiros > 0)
         setrlimit(RLIMIT_NOFILE, &limite);
     if (chdir(arranque.pasta.c_str()) != 0)

@@ -252,6 +252,33 @@ TEST(PosixTubos, SinaisIgnoradosAoComecarFicamIgnorados)
 }
 
 /*
+ * A signal blocked when the game starts stays blocked for it: a SIGTERM
+ * waits, and the session goes on.  The web build's runner cannot keep it
+ * so (Node unblocks every signal as it starts): there the SIGTERM ends the
+ * run, as the developers' guide's table of its differences says.
+ */
+TEST(PosixTubos, SinalBloqueadoAoComecar)
+{
+    Partida partida{};
+    Arranque arranque;
+    arranque.bloqueados = {SIGTERM};
+    iniciar(partida, arranque);
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
+    kill(partida.pid, SIGTERM);
+    if (web()) {
+        EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 128 + SIGTERM);
+        close(partida.escrita);
+        close(partida.leitura);
+        close(partida.erro);
+        return;
+    }
+    responder(partida, "5\n");
+    ASSERT_TRUE(lerAte(partida, T_FIM_DO_MENU)) << relato(partida);
+    responder(partida, "9\n");
+    acabar(partida);
+}
+
+/*
  * A signal the game was not told to ignore does what it does to any
  * program: it ends the run, by that signal.  SIGUSR1 too, which opens no
  * debugger and no port, and SIGXFSZ.
