@@ -18,7 +18,7 @@ pagina=$prefixo/share/man/man6/brelvina.6
 avisos=$(MANWIDTH=80 man --warnings -l "$pagina" 2>&1 >/dev/null)
 [ -z "$avisos" ] || { echo "the manual page renders with warnings:"; echo "$avisos"; exit 1; }
 for seccao in NAME SYNOPSIS DESCRIPTION FILES DIAGNOSTICS "EXIT STATUS" NOTES "   Leaving"; do
-    MANWIDTH=80 man -l "$pagina" 2>/dev/null | grep -q "^$seccao" ||
+    grep -q "^$seccao" <<<"$(MANWIDTH=80 man -l "$pagina" 2>/dev/null)" ||
         { echo "the manual page lacks $seccao"; exit 1; }
 done
 
@@ -32,7 +32,7 @@ partidas=$(grep -n -E $'[[:alpha:]](-|\xe2\x80\x90)$' <<<"$texto" || true)
 # (groff 1.24 indents less than 1.22).
 for mensagem in "Saindo do jogo." "Por favor, configure os niveis novamente." \
     "Voce caiu em uma mina! Fim do jogo."; do
-    sed 's/^[[:space:]]*//' <<<"$texto" | grep -q -x -F "$mensagem" ||
+    grep -q -x -F "$mensagem" <<<"$(sed 's/^[[:space:]]*//' <<<"$texto")" ||
         { echo "the manual page does not list '$mensagem' on a line of its own"; exit 1; }
 done
 

@@ -37,7 +37,7 @@ dpkg -x "$pacote" "$pasta/raiz"
 printf '1 ETG 2 . 4 right 1 right 1 9\n' | "$pasta/raiz/usr/games/brelvina" >"$pasta/saida"
 grep -q -F "Parabens! Voce conseguiu completar o jogo com todos os tesouros." "$pasta/saida" ||
     { echo "the unpacked game does not play:"; cat "$pasta/saida"; exit 1; }
-zcat "$pasta/raiz/usr/share/man/man6/brelvina.6.gz" | grep -q '^\.TH BRELVINA 6' ||
+grep -q '^\.TH BRELVINA 6' <<<"$(zcat "$pasta/raiz/usr/share/man/man6/brelvina.6.gz")" ||
     { echo "the packaged manual page is not the game's"; exit 1; }
 
 relatorio=$(lintian --display-info "$pacote" 2>&1 | grep -v 'running with root privileges' || true)
