@@ -91,6 +91,7 @@ caixa.addEventListener(
     },
     true,
 );
+
 /*
  * Input for the game, in the order it was typed.  The terminal sends an
  * IME's commit from a later task, after the composition has ended; text
@@ -126,9 +127,8 @@ terminal.onData((dados) => {
  * the screen reader to read, and sends the game nothing; so the page takes
  * it, whole, from the event that announces it (the input event that
  * follows has no text for a line break), and types it, in its order
- * (porOrdem).  Text that came with a key (a keyboard's,
- * or a phone's "composition" key, 229) the terminal takes itself, from the
- * key.
+ * (porOrdem).  Text that came with a key (a keyboard's, or a phone's
+ * "composition" key, 229) the terminal takes itself, from the key.
  */
 const TEXTO_INSERIDO = {
     insertText: (evento) => evento.data,
