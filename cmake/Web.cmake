@@ -109,7 +109,7 @@ set(licencas ${PROJECT_SOURCE_DIR}/LICENSE ${modulos}/@xterm/xterm/LICENSE
              ${modulos}/@xterm/addon-fit/LICENSE ${licencas_do_sistema})
 file(GLOB fontes_web CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_SOURCE_DIR}/web/*.mjs
      ${PROJECT_SOURCE_DIR}/web/*.html ${PROJECT_SOURCE_DIR}/web/*.css
-     ${PROJECT_SOURCE_DIR}/web/*.sh)
+     ${PROJECT_SOURCE_DIR}/web/testes/corredor/*.js ${PROJECT_SOURCE_DIR}/web/testes/corredor/*.sh)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/brelvina.html ${PROJECT_BINARY_DIR}/brelvina-wasi
          ${PROJECT_BINARY_DIR}/brelvina-wasi.js

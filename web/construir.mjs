@@ -96,13 +96,13 @@ const pagina = await fazerPagina();
 writeFileSync(join(saida, 'brelvina.html'), pagina);
 
 /* The runner: its shell script, its script for Node, and the module beside them. */
-const corredor = await juntar('correr-node.js', {
+const corredor = await juntar(join('testes', 'corredor', 'correr-node.js'), {
     format: 'cjs',
     platform: 'node',
     target: 'node18',
 });
 writeFileSync(join(saida, 'brelvina-wasi.js'), corredor);
-copyFileSync(join(fontes, 'brelvina-wasi.sh'), join(saida, 'brelvina-wasi'));
+copyFileSync(join(fontes, 'testes', 'corredor', 'brelvina-wasi.sh'), join(saida, 'brelvina-wasi'));
 chmodSync(join(saida, 'brelvina-wasi'), 0o755);
 if (join(saida, 'brelvina.wasm') !== modulo) copyFileSync(modulo, join(saida, 'brelvina.wasm'));
 /* The sizes of the files as written: UTF-8 bytes, not characters. */

@@ -11,7 +11,6 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
-import { armarFalhas } from '../../falhas.js';
 import {
     EntradaDaConsola,
     ERRNO,
@@ -20,6 +19,7 @@ import {
     ficheiroDeBytes,
     SaidaDaConsola,
 } from '../../wasi.js';
+import { armarFalhas } from '../corredor/falhas.js';
 
 const pasta = mkdtempSync(join(tmpdir(), 'brelvina-falhas-'));
 after(() => rmSync(pasta, { recursive: true, force: true }));

@@ -37,7 +37,7 @@
  * the descriptor: the layer numbers a file once the host has opened it.
  */
 import { openSync, writeSync } from 'node:fs';
-import { ERRNO, ErroWasi } from './wasi.js';
+import { ERRNO, ErroWasi } from '../../wasi.js';
 
 /* The room of a schedule, its terminating zero included, as natively. */
 const FALHAS_PASSOS = 8192;

@@ -35,7 +35,6 @@ import {
 import { constants as doSistemaOperativo } from 'node:os';
 import { dirname, join } from 'node:path';
 import { isatty } from 'node:tty';
-import { armarFalhas } from './falhas.js';
 import {
     CamadaWasi,
     EntradaDaConsola,
@@ -44,7 +43,8 @@ import {
     Fechado,
     FicheiroDeLeitura,
     SaidaDaConsola,
-} from './wasi.js';
+} from '../../wasi.js';
+import { armarFalhas } from './falhas.js';
 
 /* The WASI errno for a Node error's code; any other is EIO. */
 const ERROS = {
