@@ -18,7 +18,7 @@
  *   node medir.mjs PAGE NODE_MODULES NATIVE RUNNER LEVEL_FILE SESSION...
  */
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -53,7 +53,7 @@ function correrPrograma(programa, sessao) {
 /* A page of xterm.js alone, with the page's options, that shows a text given to it. */
 function paginaDoTerminal() {
     const pasta = join(casa, 'terminal');
-    spawnSync('mkdir', ['-p', pasta]);
+    mkdirSync(pasta, { recursive: true });
     copyFileSync(join(modulos, '@xterm', 'xterm', 'lib', 'xterm.js'), join(pasta, 'xterm.js'));
     copyFileSync(join(modulos, '@xterm', 'xterm', 'css', 'xterm.css'), join(pasta, 'xterm.css'));
     writeFileSync(

@@ -453,13 +453,12 @@ function semEspacosNoFim(texto) {
 
 const URL_DA_PAGINA = pathToFileURL(pagina).href;
 /* The run's state, as the page tells it: its notice shows once the run has ended. */
-const estadoDoJogo = (p) =>
-    p.avaliar('return document.getElementById("fim-do-jogo").hidden ? "a jogar" : "terminou"');
+const TERMINOU = '!document.getElementById("fim-do-jogo").hidden';
+const estadoDoJogo = (p) => p.avaliar(`return ${TERMINOU} ? "terminou" : "a jogar"`);
 const focado = (p) => p.avaliar('return document.activeElement.id');
 const noTerminal = (p) =>
     p.avaliar('return document.activeElement.classList.contains("xterm-helper-textarea")');
-const esperarFim = (p, o_que) =>
-    esperarQue(p, 'return !document.getElementById("fim-do-jogo").hidden', o_que);
+const esperarFim = (p, o_que) => esperarQue(p, `return ${TERMINOU}`, o_que);
 const dormir = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /* The text of the page's element of that id. */
