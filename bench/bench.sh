@@ -18,12 +18,13 @@
 # only leaves; heap allocations by memcheck at 1,000 and 10,000 turns.
 # Where the web build's tools are at hand (see cmake/Web.cmake), it builds
 # that too, and prints the time per turn of the module under Node against
-# the native game on the same game session, and, with Chromium, what the
-# page a player opens costs (web/testes/medir.mjs): its task time idle at a
-# prompt over 10 s; for pasted sessions of 10,000 and 100,000 turns and the
-# game session above, its output in MB/s beside the native game's, the
-# module's under Node and xterm.js's own, given the same text, and its
-# longest task; and its JavaScript heap before and after.
+# the native game on the same game session, and, in each of Chromium,
+# Firefox and WebKit at hand, what the page a player opens costs
+# (web/testes/medir.mjs): for pasted sessions of 10,000 and 100,000 turns
+# and the game session above, its output in MB/s beside the native game's,
+# the module's under Node and xterm.js's own, given the same text, and the
+# longest wait of a timer; in Chromium also its longest task, its task time
+# idle at a prompt over 10 s, and its JavaScript heap before and after.
 set -euo pipefail
 fontes=$(cd "$(dirname "$0")/.." && pwd)
 turnos=${1:-1000000}
@@ -182,7 +183,7 @@ if [ -n "$libcxx" ]; then
     medir_build "libc++ (clang++ -stdlib=libc++)" "$libcxx"
 fi
 
-# The web build: the module under Node, and the page in Chromium.
+# The web build: the module under Node, and the page in the browsers.
 segundos_de() { # command... <session: the seconds it takes
     local inicio fim
     inicio=$(date +%s.%N)
@@ -207,11 +208,11 @@ elif alvo=brelvina_web construir web -DBRELVINA_WEB=ON; then
         printf "game, %d turns: native %.3f s, module under Node %.3f s: %.1f times\n", n, a, b, b / a
         printf "a turn, less a run that only leaves: native %.0f ns, under Node %.0f ns: %.1f times\n",
             (a - a0) / n * 1e9, (b - b0) / n * 1e9, (b - b0) / (a - a0) }'
-    if command -v chromium >/dev/null; then
-        node "$fontes/web/testes/medir.mjs" "$pasta/web/brelvina.html" "$pasta/web/npm/node_modules" \
-            "$libstdcxx" "$pasta/web/brelvina-wasi" "$pasta/brelvina.cfg" \
-            jogo10k.txt jogo100k.txt jogo.txt
-    else
-        echo "chromium not found: no figures for the page"
-    fi
+    # the page in each browser at hand; medir.mjs names a missing one and its package
+    for navegador in chromium firefox webkit; do
+        echo "-- the page in $navegador"
+        node "$fontes/web/testes/medir.mjs" "$navegador" "$pasta/web/brelvina.html" \
+            "$pasta/web/npm/node_modules" "$libstdcxx" "$pasta/web/brelvina-wasi" \
+            "$pasta/brelvina.cfg" jogo10k.txt jogo100k.txt jogo.txt || true
+    done
 fi

@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * brelvina.html in a real browser, opened from the disk as a player opens
- * it, and played from the keyboard.  Two drivers, since no one driver
- * speaks to all three browsers as Debian ships them: puppeteer-core drives
- * Chromium over its DevTools protocol, and Firefox over WebDriver BiDi,
- * which Firefox speaks itself (Debian 12 has no geckodriver for classic
- * WebDriver); WebKit has only its own WebDriver server, WebKitWebDriver,
- * which selenium-webdriver speaks to.  The programs are found on the PATH
- * by testes/programas.mjs, which names the Debian package of one missing.
+ * it, and played from the keyboard, through the drivers of condutores.mjs.
  *
  *   node navegadores.mjs BROWSER PAGE RUNNER NODE_MODULES OUTPUT_FOLDER
  *
@@ -54,230 +48,15 @@
  * Exits 0 when all holds, 1 when not, and 77 when the browser is missing
  * (1 with BRELVINA_EXIGIR_FERRAMENTAS set).
  */
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { OPCOES_DO_CHROMIUM, precisa } from './programas.mjs';
+import { abrirNavegador } from './condutores.mjs';
 
 const [navegador, pagina, corredor, modulos, pastaDeSaida] = process.argv.slice(2);
-const requerer = createRequire(join(modulos, 'x.js'));
 const ESPERA_MS = 30000;
-
-/* Each browser's program, by the name programas.mjs finds it by. */
-const PROGRAMAS = { chromium: 'chromium', firefox: 'firefox', webkit: 'WebKitWebDriver' };
-
-/*
- * Each browser's own home, and its own folders for cache, configuration and
- * data (WebKit's renderer keeps a shader cache in the cache folder): every
- * program started here gets them, so nothing is left in the player's.
- */
-const casa = mkdtempSync(join(tmpdir(), 'brelvina-navegador-'));
-process.on('exit', () => rmSync(casa, { recursive: true, force: true }));
-const ambiente = {
-    ...process.env,
-    HOME: casa,
-    XDG_CACHE_HOME: join(casa, 'cache'),
-    XDG_CONFIG_HOME: join(casa, 'config'),
-    XDG_DATA_HOME: join(casa, 'data'),
-    XDG_STATE_HOME: join(casa, 'state'),
-};
-
-/* ---- The drivers, behind one small face ---------------------------------- */
-
-/*
- * A page being driven: avaliar runs a function's body in it and gives its
- * value; teclar types text, tecla presses a named key, possibly with Ctrl.
- */
-async function abrirComPuppeteer(nome) {
-    const puppeteer = requerer('puppeteer-core');
-    const navegadorAberto = await puppeteer.launch({
-        browser: nome === 'firefox' ? 'firefox' : 'chrome',
-        executablePath: precisa(PROGRAMAS[nome]),
-        headless: true,
-        userDataDir: join(casa, 'perfil'),
-        env: ambiente,
-        args: nome === 'chromium' ? OPCOES_DO_CHROMIUM : [],
-    });
-    const aba = await navegadorAberto.newPage();
-    await aba.evaluateOnNewDocument(GRAVADOR);
-    const pedidos = [];
-    aba.on('request', (pedido) => pedidos.push(pedido.url()));
-    await aba.setViewport({ width: 1280, height: 900 });
-    return {
-        pedidos: async () => pedidos,
-        abrir: (url) => aba.goto(url),
-        avaliar: (corpo) => aba.evaluate(new Function(corpo)),
-        teclar: (texto) => aba.keyboard.type(texto),
-        async tecla(nome, comCtrl = false) {
-            if (comCtrl) await aba.keyboard.down('Control');
-            await aba.keyboard.press(nome);
-            if (comCtrl) await aba.keyboard.up('Control');
-        },
-        async shiftTab() {
-            await aba.keyboard.down('Shift');
-            await aba.keyboard.press('Tab');
-            await aba.keyboard.up('Shift');
-        },
-        clicar: (seletor) => aba.click(seletor),
-        duploClique: (seletor) => aba.click(seletor, { count: 2 }),
-        /* a phone (Chromium's device emulation: its screen, touch and
-         * pointer), a 1280x900 window at 200% zoom, or a window 320 px
-         * wide, the narrowest the page is made for */
-        async estreitar(forma) {
-            const { KnownDevices } = requerer('puppeteer-core');
-            if (forma === 'telefone') await aba.emulate(KnownDevices['Pixel 5']);
-            else if (forma === 'zoom')
-                await aba.setViewport({ width: 640, height: 450, deviceScaleFactor: 2 });
-            else await aba.setViewport({ width: 320, height: 640 });
-        },
-        /* text as an on-screen keyboard or dictation inserts it: no key */
-        inserir: (texto) => aba.keyboard.sendCharacter(texto),
-        /* an IME's composition committed, and text inserted at once after it
-         * (Chromium's protocol alone has both) */
-        async compor(texto, depois) {
-            const cdp = await aba.createCDPSession();
-            await cdp.send('Input.imeSetComposition', {
-                text: texto,
-                selectionStart: texto.length,
-                selectionEnd: texto.length,
-            });
-            await Promise.all([
-                cdp.send('Input.insertText', { text: texto }),
-                cdp.send('Input.insertText', { text: depois }),
-            ]);
-            await cdp.detach();
-        },
-        tocar: (seletor) => aba.tap(seletor),
-        carregarFicheiro: async (caminho) =>
-            (await aba.$('#escolher-ficheiro')).uploadFile(caminho),
-        fotografar: (ficheiro) => aba.screenshot({ path: ficheiro }),
-        fechar: () => navegadorAberto.close(),
-    };
-}
-
-/* A port on the loopback that nothing holds now, for the WebDriver server. */
-function portaLivre() {
-    return new Promise((pronto) => {
-        const servidor = createServer();
-        servidor.listen(0, '127.0.0.1', () => {
-            const { port } = servidor.address();
-            servidor.close(() => pronto(port));
-        });
-    });
-}
-
-/* WebKit has no headless mode of its own here: it runs on Xvfb. */
-async function abrirComWebDriver() {
-    const [condutorDoWebKit, xvfbPrograma, miniBrowser] = [
-        'WebKitWebDriver',
-        'Xvfb',
-        'MiniBrowser',
-    ].map(precisa);
-    const { Builder, By, Key } = requerer('selenium-webdriver');
-    /* Xvfb picks a free display itself and says which on descriptor 3 */
-    const xvfb = spawn(
-        xvfbPrograma,
-        ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'],
-        {
-            stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-            env: ambiente,
-        },
-    );
-    const ecra = await new Promise((pronto, falhou) => {
-        let dito = '';
-        xvfb.stdio[3].on('data', (dados) => {
-            dito += dados;
-            if (dito.includes('\n')) pronto(dito.trim());
-        });
-        xvfb.on('exit', () => falhou(new Error('Xvfb did not start')));
-    });
-    const porta = await portaLivre();
-    const servidor = spawn(condutorDoWebKit, [`--port=${porta}`, '--host=127.0.0.1'], {
-        stdio: 'ignore',
-        env: { ...ambiente, DISPLAY: `:${ecra}` },
-    });
-    const parar = () => {
-        servidor.kill();
-        xvfb.kill();
-    };
-    process.on('exit', parar);
-    let condutor = null;
-    for (let tentativa = 0; condutor === null && tentativa < 50; tentativa++) {
-        try {
-            condutor = await new Builder()
-                .usingServer(`http://127.0.0.1:${porta}`)
-                .withCapabilities({
-                    browserName: 'MiniBrowser',
-                    'webkitgtk:browserOptions': {
-                        binary: miniBrowser,
-                        args: ['--automation'],
-                    },
-                })
-                .build();
-        } catch {
-            await new Promise((r) => setTimeout(r, 200));
-        }
-    }
-    if (condutor === null) throw new Error('WebKitWebDriver did not start');
-    await condutor.manage().window().setRect({ width: 1280, height: 900 });
-    const ativo = () => condutor.switchTo().activeElement();
-    const chaves = { Enter: Key.ENTER, Tab: Key.TAB, Backspace: Key.BACK_SPACE };
-    return {
-        /* WebKit's driver shows no requests: the page's own resource list
-         * stands for them, and the page makes every request it would make
-         * through it */
-        pedidos: () =>
-            condutor.executeScript(
-                'return performance.getEntriesByType("resource").map((e) => e.name)',
-            ),
-        /* WebKit's driver has no script to run before a page's own: the
-         * recorder goes in once the page is open, and the run it began is
-         * stopped and begun again, so the recorder sees it from its start */
-        async abrir(url) {
-            await condutor.get(url);
-            await condutor.executeScript(GRAVADOR);
-            await (await condutor.findElement(By.id('parar'))).click();
-            const fim = await condutor.findElement(By.id('fim-do-jogo'));
-            await condutor.wait(async () => await fim.isDisplayed(), ESPERA_MS);
-            await (await condutor.findElement(By.id('recomecar'))).click();
-        },
-        avaliar: (corpo) => condutor.executeScript(corpo),
-        teclar: async (texto) => (await ativo()).sendKeys(texto),
-        async tecla(nome, comCtrl = false) {
-            if (comCtrl)
-                await condutor
-                    .actions()
-                    .keyDown(Key.CONTROL)
-                    .sendKeys(chaves[nome] ?? nome)
-                    .keyUp(Key.CONTROL)
-                    .perform();
-            else await (await ativo()).sendKeys(chaves[nome] ?? nome);
-        },
-        shiftTab: async () =>
-            condutor.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform(),
-        clicar: async (seletor) => (await condutor.findElement(By.css(seletor))).click(),
-        duploClique: async (seletor) =>
-            condutor
-                .actions()
-                .doubleClick(await condutor.findElement(By.css(seletor)))
-                .perform(),
-        carregarFicheiro: async (caminho) =>
-            (await condutor.findElement(By.id('escolher-ficheiro'))).sendKeys(caminho),
-        /* a narrow window, as narrow as MiniBrowser's goes (447 px here);
-         * WebKit here has no device emulation */
-        estreitar: () => condutor.manage().window().setRect({ width: 320, height: 640 }),
-        fotografar: async (ficheiro) =>
-            writeFileSync(ficheiro, Buffer.from(await condutor.takeScreenshot(), 'base64')),
-        async fechar() {
-            await condutor.quit();
-            parar();
-        },
-    };
-}
 
 /* ---- What the test brings to the page ----------------------------------------- */
 
@@ -961,9 +740,7 @@ async function jogar(p) {
     );
 }
 
-if (!(navegador in PROGRAMAS)) throw new Error(`unknown browser ${navegador}`);
-precisa(PROGRAMAS[navegador]);
-const p = navegador === 'webkit' ? await abrirComWebDriver() : await abrirComPuppeteer(navegador);
+const p = await abrirNavegador(navegador, modulos, { antesDaPagina: GRAVADOR });
 try {
     await jogar(p);
 } catch (erro) {
