@@ -22,9 +22,11 @@ export const LIMITE_PENDENTE = 1 << 20;
 /*
  * The most characters in one write: the terminal parses a write whole
  * before it looks at the clock, so a write of a megabyte held the page for
- * 90 ms; in pieces of this size it gives way between them.
+ * 90 ms, and one of 32 KiB, the first of a run, before the browser has
+ * compiled the terminal's parser, 52 to 56 ms in Chromium; in pieces of
+ * this size no task is over 50 ms, at the same MB/s.
  */
-export const PEDACO = 1 << 15;
+export const PEDACO = 1 << 13;
 
 /*
  * terminal is anything with write(texto, feito), as xterm's Terminal:
@@ -79,10 +81,18 @@ export class Ritmo {
         }
     }
 
+    /*
+     * The game goes on in a task of its own: called from the terminal's
+     * callback, it ran in the terminal's task, after the terminal's own
+     * 12 ms of parsing, and made tasks of 50 to 80 ms.
+     */
     soltar() {
+        if (this.esperas.length === 0) return;
         const esperas = this.esperas;
         this.esperas = [];
-        for (const continuar of esperas) continuar();
+        this.agendar(() => {
+            for (const continuar of esperas) continuar();
+        });
     }
 
     /*

@@ -237,6 +237,9 @@ describe('the pace of the screen', () => {
         await null;
         assert.equal(acabou, false, 'the terminal has not shown it yet');
         f.mostrarTudo();
+        await null;
+        assert.equal(acabou, false, "not in the terminal's task");
+        f.tarefas.correr();
         assert.equal(await escrita, LIMITE_PENDENTE);
     });
 });
