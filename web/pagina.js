@@ -2,8 +2,9 @@
 /*
  * The page of Jogo da Brelvina: the game's WebAssembly module in a real
  * terminal (xterm.js), with a terminal's cooked mode in front of it
- * (cozinhado.js), the screen kept at the terminal's pace (ritmo.js), and
- * the level file as a panel beside it (painel.js).  This module builds the
+ * (cozinhado.js), the screen kept at the terminal's pace (ritmo.js), what
+ * the game writes said to a screen reader (voz.js), and the level file as
+ * a panel beside it (painel.js).  This module builds the
  * terminal, wires the page and starts the first run; nothing of a run is
  * kept but the terminal's scrollback.
  */
@@ -14,6 +15,7 @@ import { deBase64 } from './bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado } from './cozinhado.js';
 import { PainelDoFicheiro } from './painel.js';
 import { Ritmo } from './ritmo.js';
+import { Voz } from './voz.js';
 import { CamadaWasi, EntradaDaConsola, SaidaDaConsola } from './wasi.js';
 
 const ESTADO_INTERROMPIDO = 130; /* 128 + SIGINT, as a shell tells a run Ctrl-C ended */
@@ -21,13 +23,10 @@ const porId = (id) => document.getElementById(id);
 
 /* ---- The terminal -------------------------------------------------------------- */
 
-/* Its words a screen reader says, in the page's language. */
+/* The name a screen reader gives it, in the page's language. */
 Terminal.strings.promptLabel = 'Terminal do jogo: escreva aqui as respostas';
-Terminal.strings.tooMuchOutput =
-    'Demasiado texto para ler de uma vez: percorra as linhas do terminal para o ler.';
 const terminal = new Terminal({
     convertEol: true,
-    screenReaderMode: true,
     scrollback: 5000,
     cursorBlink: false /* a blinking cursor keeps the page at work while the player thinks */,
     fontSize: 15,
@@ -38,6 +37,22 @@ const ajuste = new FitAddon();
 terminal.loadAddon(ajuste);
 const caixa = porId('terminal');
 terminal.open(caixa);
+const voz = new Voz(porId('voz'));
+
+/*
+ * The terminal's screen-reader mode: its rows as a list a reader walks,
+ * and the text box left to the reader as the player types.  Its own live
+ * region is put to silence, since the page's voice says the game's text
+ * sooner.
+ */
+function modoDeLeitor(ligado) {
+    terminal.options.screenReaderMode = ligado;
+    for (const regiao of caixa.querySelectorAll('.xterm [aria-live]')) {
+        regiao.setAttribute('aria-live', 'off');
+        regiao.setAttribute('aria-hidden', 'true');
+    }
+}
+modoDeLeitor(true);
 const ritmo = new Ritmo(terminal);
 let modo = null;
 
@@ -87,7 +102,7 @@ caixa.addEventListener(
         evento.preventDefault();
         evento.stopPropagation();
         const texto = evento.clipboardData?.getData('text/plain') ?? '';
-        porOrdem(() => modo?.colar(texto));
+        porOrdem(() => digitar(texto, true));
     },
     true,
 );
@@ -104,6 +119,12 @@ function porOrdem(entregar) {
     if (composicaoPorEnviar || aEsperar.length > 0) aEsperar.push(entregar);
     else entregar();
 }
+/* The player's input for the game: what the voice said is done with. */
+function digitar(dados, colado) {
+    voz.calar();
+    if (colado) modo?.colar(dados);
+    else modo?.teclado(dados);
+}
 function soltarEntrada() {
     composicaoPorEnviar = false;
     for (const esperou of aEsperar.splice(0)) esperou();
@@ -115,9 +136,9 @@ terminal.textarea.addEventListener('compositionend', () => {
 });
 terminal.onData((dados) => {
     if (composicaoPorEnviar) {
-        modo?.teclado(dados);
+        digitar(dados);
         soltarEntrada();
-    } else porOrdem(() => modo?.teclado(dados));
+    } else porOrdem(() => digitar(dados));
 });
 
 /*
@@ -155,7 +176,7 @@ function receberTextoSemTecla() {
         const texto = TEXTO_INSERIDO[evento.inputType]?.(evento);
         if (!texto) return;
         evento.preventDefault();
-        porOrdem(() => modo?.colar(texto));
+        porOrdem(() => digitar(texto, true));
     });
 }
 receberTextoSemTecla();
@@ -192,8 +213,11 @@ const aviso = porId('fim-do-jogo');
 const recomecar = porId('recomecar');
 const parar = porId('parar');
 const linhaCortada = porId('linha-cortada');
-/* What the game writes: to the screen, at the terminal's pace. */
-const escrever = (bytes) => ritmo.escrever(bytes);
+/* What the game writes: to the screen, at the terminal's pace, and to the voice. */
+function escrever(bytes) {
+    voz.ouvir(bytes);
+    return ritmo.escrever(bytes);
+}
 
 /*
  * One run of the game, to its end: the game's own, or the interrupt's

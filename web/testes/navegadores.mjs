@@ -26,6 +26,8 @@
  *      (typed text), and the button Parar, which ends the run;
  *   5. a 50 MB level file loaded from the disk: the panel keeps what the
  *      game reads, and says so; then the browser's storage, full, is told.
+ *   6. what a screen reader hears: the page's voice alone, an answer said
+ *      within 300 ms of its being painted;
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -717,11 +719,66 @@ async function sessaoEstreita(p, forma) {
     );
 }
 
+/* ---- What a screen reader hears ------------------------------------------------- */
+
+/*
+ * Installs, in the page, the times at which the marca first shows in the
+ * terminal's rows (painted) and in the page's voice (said), as
+ * window.leitorDoTeste.
+ */
+const OUVIR_O_LEITOR = (marca) => `
+    const marca = ${JSON.stringify(marca)};
+    const visto = { pintado: null, dito: null };
+    window.leitorDoTeste = visto;
+    const texto = (e) => (e ? e.textContent.replace(/\u00a0/g, ' ') : '');
+    new MutationObserver(() => {
+        const agora = performance.now();
+        if (visto.pintado === null && texto(document.querySelector('.xterm-rows')).includes(marca))
+            visto.pintado = agora;
+        if (visto.dito === null && texto(document.getElementById('voz')).includes(marca))
+            visto.dito = agora;
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });`;
+
+/* The live regions a screen reader hears on the page: their ids or classes. */
+const REGIOES_OUVIDAS = `return [...document.querySelectorAll('[aria-live]')]
+    .filter((e) => e.getAttribute('aria-live') !== 'off' && !e.closest('[aria-hidden="true"]'))
+    .map((e) => e.id || e.className);`;
+
+/*
+ * Run 6, what a screen reader hears: the page's voice is the one live region
+ * it hears, and an answer's text is said within 300 ms of its being
+ * painted, without the answer's echo.
+ */
+async function sessaoDoLeitor(p) {
+    await abrirPagina(p);
+    const regioes = await p.avaliar(REGIOES_OUVIDAS);
+    verificar(regioes.join() === 'voz', 'the live region heard is the voice alone', regioes.join());
+    const marca = 'Pontuacoes nao armazenadas permanentemente neste exemplo.';
+    await p.avaliar(OUVIR_O_LEITOR(marca));
+    const { lido } = await responder(p, 0, ['5']);
+    await esperarPrompt(p, lido, 'the menu after the scores');
+    await esperarQue(p, 'return window.leitorDoTeste.dito !== null', 'the voice');
+    await dormir(300);
+    const { pintado, dito } = await p.avaliar('return window.leitorDoTeste');
+    const dita = await textoDe(p, 'voz');
+    verificar(
+        pintado !== null && dito - pintado <= 300,
+        'an answer is said within 300 ms of its being painted',
+        `painted at ${pintado} ms, said at ${dito} ms`,
+    );
+    verificar(
+        dita.startsWith(marca) && dita.endsWith('> '),
+        'the voice says the answer to its prompt, and not the echo',
+        dita,
+    );
+}
+
 async function jogar(p) {
     await sessoesDoTeclado(p);
     await sessaoDeEscapes(p);
     await sessaoParada(p);
     await sessaoDoFicheiroGrande(p);
+    await sessaoDoLeitor(p);
     const pedidos = (await p.pedidos()).filter(
         (u) => u !== URL_DA_PAGINA && !u.startsWith('data:'),
     );

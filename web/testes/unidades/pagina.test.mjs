@@ -2,8 +2,9 @@
 /*
  * The page's modules on their own, with plain fakes of the terminal, of the
  * page's elements and of the browser's storage: the bytes as the screen
- * shows them, the cooked mode, the pace of the screen, and the level file's
- * panel.  The whole page, in the three browsers, is navegadores.mjs.
+ * shows them, the cooked mode, the pace of the screen, the screen reader's
+ * voice, and the level file's panel.  The whole page, in the three
+ * browsers, is navegadores.mjs.
  */
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -11,6 +12,7 @@ import { deIso, paraIso, paraOEcra } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { GUARDADO, PainelDoFicheiro } from '../../painel.js';
 import { FATIA_MS, LIMITE_PENDENTE, PEDACO, Ritmo } from '../../ritmo.js';
+import { DEMASIADO, ESPERA_MS, LINHAS_DITAS, Voz } from '../../voz.js';
 import { ERRNO, ErroWasi } from '../../wasi.js';
 
 const iso = (texto) => new Uint8Array(Buffer.from(texto, 'latin1'));
@@ -241,6 +243,57 @@ describe('the pace of the screen', () => {
         assert.equal(acabou, false, "not in the terminal's task");
         f.tarefas.correr();
         assert.equal(await escrita, LIMITE_PENDENTE);
+    });
+});
+
+/* A voice and its live region, each wait run when asked. */
+function voz() {
+    const f = { regiao: { textContent: '' }, esperas: [] };
+    f.voz = new Voz(f.regiao, { esperar: (t, ms) => f.esperas.push({ t, ms }) });
+    f.esperarTudo = () => {
+        while (f.esperas.length > 0) f.esperas.shift().t();
+    };
+    return f;
+}
+
+describe("the screen reader's voice", () => {
+    test('what the game writes is said together, ESPERA_MS after its first write', () => {
+        const f = voz();
+        f.voz.ouvir(iso('Nivel 1: E\x1b[31m\n'));
+        f.voz.ouvir(iso('> '));
+        assert.equal(f.regiao.textContent, '');
+        assert.deepEqual(
+            f.esperas.map((e) => e.ms),
+            [ESPERA_MS],
+        );
+        f.esperarTudo();
+        assert.equal(f.regiao.textContent, 'Nivel 1: E^[[31m\n> ');
+        f.voz.ouvir(iso('mais\n'));
+        f.esperarTudo();
+        assert.equal(
+            f.regiao.textContent,
+            'Nivel 1: E^[[31m\n> mais\n',
+            'kept until the player types',
+        );
+        f.voz.calar();
+        assert.equal(f.regiao.textContent, '');
+    });
+
+    test('past LINHAS_DITAS lines it says there is too much, until the player types', () => {
+        const f = voz();
+        const linhas = Array.from({ length: 50 }, (_, i) => `${i}\n`).join('');
+        f.voz.ouvir(iso(linhas));
+        f.voz.ouvir(iso('> '));
+        f.esperarTudo();
+        const ditas = linhas
+            .split('\n')
+            .slice(0, LINHAS_DITAS + 1)
+            .join('\n');
+        assert.equal(f.regiao.textContent, `${ditas}\n${DEMASIADO}`);
+        f.voz.calar();
+        f.voz.ouvir(iso('> '));
+        f.esperarTudo();
+        assert.equal(f.regiao.textContent, '> ');
     });
 });
 
