@@ -43,7 +43,8 @@ const voz = new Voz(porId('voz'));
  * The terminal's screen-reader mode: its rows as a list a reader walks,
  * and the text box left to the reader as the player types.  Its own live
  * region is put to silence, since the page's voice says the game's text
- * sooner.
+ * sooner; and the mode is put away while a torrent lasts (see ritmo.js),
+ * and back, rows and all, once the torrent is over.
  */
 function modoDeLeitor(ligado) {
     terminal.options.screenReaderMode = ligado;
@@ -53,7 +54,7 @@ function modoDeLeitor(ligado) {
     }
 }
 modoDeLeitor(true);
-const ritmo = new Ritmo(terminal);
+const ritmo = new Ritmo(terminal, { jorro: (torrente) => modoDeLeitor(!torrente) });
 let modo = null;
 
 /*

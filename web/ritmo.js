@@ -8,10 +8,12 @@
  * The game writes some 86 bytes a turn.  Handed to the terminal one by one,
  * each write costs the terminal a parse and a callback, and a game that
  * waited on them stopped every few turns: the page showed 0.2 to 0.5 MB/s.
- * Gathered in this task and written once at its end, they cost one: in
- * headless Chromium a pasted session of 100,000 turns (15 MB written) shows
- * at 7.5 MB/s, and one of a million turns at 8.1 MB/s, where xterm.js given
- * the same text directly shows 15 and 17 MB/s (bench/bench.sh).
+ * Gathered in this task and written once at its end, they cost one.  With
+ * the torrent below, a pasted session of 100,000 turns (15 MB written) shows
+ * at 13, 7.5 and 9.7 MB/s in headless Chromium, Firefox and WebKit, and one
+ * of a million turns at 14.5, 8.2 and 11.5 MB/s, where xterm.js given the
+ * same text directly shows 16.3, 7.1 and 13.4 MB/s, and 16.8, 7.4 and 13.9
+ * (bench/bench.sh).
  */
 import { paraOEcra } from './bytes.js';
 
@@ -27,26 +29,48 @@ export const LIMITE_PENDENTE = 1 << 20;
  * this size no task is over 50 ms, at the same MB/s.
  */
 export const PEDACO = 1 << 13;
+/*
+ * Characters written and not yet shown past which the output is a torrent:
+ * a pasted session of a thousand turns or more (a turn writes some 86, a
+ * menu some 500).  While one lasts the page puts the terminal's
+ * accessibility tree away: xterm.js tells it of every character it prints,
+ * which cost Firefox 40% of the stream (a pasted session of 100,000 turns
+ * showed at 4.45 MB/s with the tree, at 7.5 without).
+ */
+export const TORRENTE = 1 << 16;
+/* How long the terminal has had all shown and nothing new when a torrent is over, in ms. */
+export const CALMA_MS = 100;
 
 /*
  * terminal is anything with write(texto, feito), as xterm's Terminal:
  * feito is called once the text is parsed.  agendar(f) runs f in a later
- * task, agora() tells the time in ms.
+ * task, esperar(f, ms) after ms, agora() tells the time in ms.  jorro(sim)
+ * is told when a torrent begins (true) and when it is over (false).
  */
 export class Ritmo {
     constructor(
         terminal,
-        { agendar = (f) => setTimeout(f, 0), agora = () => performance.now() } = {},
+        {
+            agendar = (f) => setTimeout(f, 0),
+            esperar = (f, ms) => setTimeout(f, ms),
+            agora = () => performance.now(),
+            jorro = () => {},
+        } = {},
     ) {
         this.terminal = terminal;
         this.agendar = agendar;
+        this.esperar = esperar;
         this.agora = agora;
+        this.jorro = jorro;
         this.texto = ''; /* gathered in this task, for its end */
         this.feitos = []; /* called once that text is shown */
         this.marcado = false; /* its end is asked for */
         this.pendente = 0; /* written and not yet shown */
         this.esperas = []; /* games waiting for the terminal */
         this.desde = agora(); /* when the game last got its turn */
+        this.jorrando = false; /* a torrent is on */
+        this.escrita = agora(); /* when text last went to the terminal */
+        this.calmaMarcada = false; /* a look at whether the torrent is over is asked for */
     }
 
     /* Text for the screen, at the end of this task; feito, if given, once it is shown. */
@@ -70,6 +94,11 @@ export class Ritmo {
             return;
         }
         this.pendente += texto.length;
+        this.escrita = this.agora();
+        if (!this.jorrando && this.pendente >= TORRENTE) {
+            this.jorrando = true;
+            this.jorro(true);
+        }
         for (let i = 0; i < texto.length; i += PEDACO) {
             const pedaco = texto.slice(i, i + PEDACO);
             const ultimo = i + PEDACO >= texto.length;
@@ -77,8 +106,24 @@ export class Ritmo {
                 this.pendente -= pedaco.length;
                 if (ultimo) for (const feito of feitos) feito();
                 if (this.pendente < LIMITE_PENDENTE) this.soltar();
+                if (this.pendente === 0 && this.jorrando) this.esperarCalma();
             });
         }
+    }
+
+    /* The torrent is over once the terminal has had all shown, and nothing new, for CALMA_MS. */
+    esperarCalma() {
+        if (this.calmaMarcada) return;
+        this.calmaMarcada = true;
+        this.esperar(() => {
+            this.calmaMarcada = false;
+            if (this.pendente > 0) return; /* the write that ends it asks again */
+            if (this.texto !== '' || this.agora() - this.escrita < CALMA_MS) this.esperarCalma();
+            else {
+                this.jorrando = false;
+                this.jorro(false);
+            }
+        }, CALMA_MS);
     }
 
     /*

@@ -27,7 +27,8 @@
  *   5. a 50 MB level file loaded from the disk: the panel keeps what the
  *      game reads, and says so; then the browser's storage, full, is told.
  *   6. what a screen reader hears: the page's voice alone, an answer said
- *      within 300 ms of its being painted;
+ *      within 300 ms of its being painted; a game of 1,500 turns pasted,
+ *      after which the terminal's rows are a list again.
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -744,10 +745,18 @@ const REGIOES_OUVIDAS = `return [...document.querySelectorAll('[aria-live]')]
     .filter((e) => e.getAttribute('aria-live') !== 'off' && !e.closest('[aria-hidden="true"]'))
     .map((e) => e.id || e.className);`;
 
+/* The bench's level and a game of some turns on it, that ends with 9 (bench/bench.sh). */
+const NIVEL_DO_TORRENTE = 'E..T..S..G\n..S..T..M.\n';
+const sessaoDeTurnos = (voltas) =>
+    `3\n4\nright 3\n${'right 6\nright 5\nup 1\nleft 6\nright 3\nright 0\nleft 3\n'.repeat(voltas)}` +
+    'right 3\nright 3\nleft 3\nright 3\n9\n';
+
 /*
  * Run 6, what a screen reader hears: the page's voice is the one live region
- * it hears, and an answer's text is said within 300 ms of its being
- * painted, without the answer's echo.
+ * it hears; an answer's text is said within 300 ms of its being painted,
+ * without the answer's echo; and after a pasted game of 1,500 turns (a
+ * torrent, 130 kB written) the terminal's rows are a list to walk again,
+ * its live region still silent, and keys still type.
  */
 async function sessaoDoLeitor(p) {
     await abrirPagina(p);
@@ -770,6 +779,37 @@ async function sessaoDoLeitor(p) {
         dita.startsWith(marca) && dita.endsWith('> '),
         'the voice says the answer to its prompt, and not the echo',
         dita,
+    );
+
+    /* the level file is read at option 3, after the scores: the run's whole output */
+    await escreverNoPainel(p, NIVEL_DO_TORRENTE);
+    const sessao = sessaoDeTurnos(214);
+    const completo = esperado(`5\n${sessao}`, Buffer.from(NIVEL_DO_TORRENTE));
+    const antesDoNove = completo.slice(0, completo.lastIndexOf('> ') + 2);
+    await colar(p, sessao.slice(0, -2));
+    await esperarQue(
+        p,
+        `return window.gravadorDoTeste.saida().length >= ${antesDoNove.length}`,
+        'the pasted game',
+    );
+    const ARVORE = `const filas = [...document.querySelectorAll('.xterm-accessibility-tree > div')]
+        .map((f) => f.textContent.trim()).filter((f) => f !== '');
+        return filas.length > 0 && filas.pop() === '>';`;
+    await esperarQue(p, ARVORE, "the terminal's rows as a list");
+    const depois = await p.avaliar(REGIOES_OUVIDAS);
+    verificar(
+        depois.join() === 'voz',
+        'after a torrent, the terminal is a list again, its live region silent',
+        depois.join(),
+    );
+    await p.teclar('9');
+    await p.tecla('Enter');
+    await esperarFim(p, 'the end of the pasted game');
+    const saida = await saidaDoJogo(p);
+    verificar(
+        saida === completo,
+        'the pasted game, then 9 typed, writes what the runner writes',
+        `${saida.length} characters, the runner's ${completo.length}`,
     );
 }
 

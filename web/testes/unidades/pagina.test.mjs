@@ -11,7 +11,7 @@ import { describe, test } from 'node:test';
 import { deIso, paraIso, paraOEcra } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { GUARDADO, PainelDoFicheiro } from '../../painel.js';
-import { FATIA_MS, LIMITE_PENDENTE, PEDACO, Ritmo } from '../../ritmo.js';
+import { CALMA_MS, FATIA_MS, LIMITE_PENDENTE, PEDACO, Ritmo, TORRENTE } from '../../ritmo.js';
 import { DEMASIADO, ESPERA_MS, LINHAS_DITAS, Voz } from '../../voz.js';
 import { ERRNO, ErroWasi } from '../../wasi.js';
 
@@ -164,7 +164,7 @@ describe('the cooked mode', () => {
 
 /* A terminal that shows what it is written when told to, and the page's tasks and clock. */
 function ritmo() {
-    const f = { escrito: [], feitos: [], tarefas: [], agora: 0 };
+    const f = { escrito: [], feitos: [], tarefas: [], esperas: [], jorros: [], agora: 0 };
     f.ritmo = new Ritmo(
         {
             write: (texto, feito) => {
@@ -172,8 +172,19 @@ function ritmo() {
                 f.feitos.push(feito);
             },
         },
-        { agendar: (t) => f.tarefas.push(t), agora: () => f.agora },
+        {
+            agendar: (t) => f.tarefas.push(t),
+            esperar: (t, ms) => f.esperas.push({ t, ate: f.agora + ms }),
+            agora: () => f.agora,
+            jorro: (sim) => f.jorros.push(sim),
+        },
     );
+    /* the clock moves on to the end of the first wait asked for, and that wait ends */
+    f.esperarUma = () => {
+        const { t, ate } = f.esperas.shift();
+        f.agora = Math.max(f.agora, ate);
+        t();
+    };
     f.tarefas.correr = () => {
         while (f.tarefas.length > 0) f.tarefas.shift()();
     };
@@ -243,6 +254,27 @@ describe('the pace of the screen', () => {
         assert.equal(acabou, false, "not in the terminal's task");
         f.tarefas.correr();
         assert.equal(await escrita, LIMITE_PENDENTE);
+    });
+
+    test('a torrent is told when written, and over once all is shown and a calm has passed', () => {
+        const f = ritmo();
+        f.ritmo.mostrar('x'.repeat(TORRENTE - 1));
+        f.tarefas.correr();
+        f.mostrarTudo();
+        assert.deepEqual(f.jorros, [], 'a long menu is no torrent');
+        f.ritmo.mostrar('x'.repeat(TORRENTE));
+        f.tarefas.correr();
+        assert.deepEqual(f.jorros, [true]);
+        f.mostrarTudo();
+        f.agora += CALMA_MS / 2;
+        f.ritmo.mostrar('y');
+        f.tarefas.correr();
+        f.mostrarTudo();
+        f.esperarUma();
+        assert.deepEqual(f.jorros, [true], 'text came within the calm');
+        f.esperarUma();
+        assert.deepEqual(f.jorros, [true, false]);
+        assert.deepEqual(f.esperas, []);
     });
 });
 
