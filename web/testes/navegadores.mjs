@@ -11,7 +11,8 @@
  *   1. with the sample level file in the panel: both levels typed, a game
  *      won, an option off the menu (its accents), the score notice, the
  *      level file loaded, and 9; the page says the run ended, the focus
- *      stays in the terminal, and an Enter then starts nothing;
+ *      stays in the terminal, and an Enter then starts nothing; the page
+ *      fits its window, and its height stays as the run ends;
  *   2. "Recomeçar", from the keyboard: the panel emptied into "no file",
  *      from the keyboard, option 3 and its open error, and Ctrl-D at the
  *      menu, which ends the input;
@@ -301,6 +302,7 @@ async function percorrerComTab(p) {
         return [...document.querySelectorAll('button, textarea, input, select, summary, a[href]')]
             .filter((e) => !e.classList.contains('xterm-helper-textarea'))
             .filter((e) => e.getClientRects().length > 0 && !e.disabled)
+            .filter((e) => getComputedStyle(e).visibility !== 'hidden')
             .map(nome);`);
     const visitados = [];
     for (let i = 0; i < controlos.length + 3; i++) {
@@ -314,6 +316,12 @@ async function percorrerComTab(p) {
     return { visitados, controlos };
 }
 
+/*
+ * The page's height, its content's: more than the window's, or a change of
+ * it as a run ends, brings a scrollbar, which WebKitGTK draws at a cost.
+ */
+const ALTURA = 'return document.body.getBoundingClientRect().height';
+
 /* Runs 1 and 2: a whole session, then Recomeçar, the panel emptied, Ctrl-D. */
 async function sessoesDoTeclado(p) {
     await abrirPagina(p);
@@ -322,8 +330,16 @@ async function sessoesDoTeclado(p) {
 
     /* 1: a whole session, with the sample in the panel */
     const respostas1 = ['1', 'ETG', '2', '.', '4', 'right 1', 'right 1', '7', '5', '3', '9'];
+    const alturaNoJogo = await p.avaliar(ALTURA);
     const um = await responder(p, 0, respostas1);
     await esperarFim(p, 'end of run 1');
+    const alturaNoFim = await p.avaliar(ALTURA);
+    const janela = await p.avaliar('return document.documentElement.clientHeight');
+    verificar(
+        alturaNoFim === alturaNoJogo && alturaNoFim <= janela,
+        'the page fits the window, and keeps its height when the run ends',
+        `${alturaNoJogo} px in the run, ${alturaNoFim} px at its end, the window ${janela} px`,
+    );
     const saida1 = await saidaDoJogo(p);
     const esperado1 = esperado(`${respostas1.join('\n')}\n`, Buffer.from(amostra, 'latin1'));
     verificar(
