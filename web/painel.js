@@ -6,16 +6,26 @@
  * its bytes as they are until the text is edited.  The panel holds only
  * the bytes the game can read, lidos: of a larger file only
  * those are read from the disk, so a file of any size loads at once, and
- * the panel says it was cut.  The browser keeps the panel between visits,
+ * the panel says it was cut.  A textarea shows a control byte as a box,
+ * or as nothing, where no font has a sign for it: the panel says each line
+ * that holds one as the terminal shows it, as cat -v does.  The browser
+ * keeps the panel between visits,
  * in one item written in one step, so a visit finds the old panel or the
  * new one, never a mix.
  */
-import { deIso, FIM_DE_LINHA, paraIso } from './bytes.js';
+import { deIso, FIM_DE_LINHA, paraIso, paraOEcra } from './bytes.js';
 import { ERRNO, ErroWasi, ficheiroDeBytes } from './wasi.js';
 
 export const NOME_DO_FICHEIRO = 'brelvina.cfg';
 /* The item the browser keeps: {"existe": false} for no file, or the bytes as ISO-8859-1. */
 export const GUARDADO = 'brelvina.cfg.painel';
+
+/* Each line that holds a control byte, numbered from 1, as the terminal shows it. */
+function linhasComControlos(bytes) {
+    const vistas = paraOEcra(bytes).split('\n');
+    const tais = deIso(bytes).split('\n');
+    return vistas.flatMap((vista, i) => (vista === tais[i] ? [] : [`linha ${i + 1}: ${vista}`]));
+}
 
 /*
  * elementos: the page's texto (a textarea), estado (where the panel says
@@ -114,6 +124,11 @@ export class PainelDoFicheiro {
             frases.push(
                 `${NOME_DO_FICHEIRO}: ${this.bytes.length} bytes, ${linhas} fins de linha.`,
             );
+            const comControlos = linhasComControlos(this.bytes);
+            if (comControlos.length > 0)
+                frases.push(
+                    `Tem bytes de controlo, que o terminal mostra assim: ${comControlos.join('; ')}.`,
+                );
         }
         if (this.cortado > 0)
             frases.push(

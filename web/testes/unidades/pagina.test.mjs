@@ -456,6 +456,18 @@ describe('the level file panel', () => {
         assert.equal(e.texto.value, '', 'an empty file is a file');
     });
 
+    test('a line that holds a control byte is said as the terminal shows it', () => {
+        const { p, e } = painel();
+        e.texto.value = 'E\x1b]0;t\x07T\n..\nG\x9b\n';
+        e.texto.disparar('input');
+        assert.match(
+            e.estado.textContent,
+            /Tem bytes de controlo, que o terminal mostra assim: linha 1: E\^\[\]0;t\^GT; linha 3: GM-\^\[\.$/,
+        );
+        p.definir(AMOSTRA, true);
+        assert.doesNotMatch(e.estado.textContent, /controlo/);
+    });
+
     test('a browser that keeps nothing is said, and the panel works for the visit', () => {
         const { p, e } = painel(null);
         assert.match(e.estado.textContent, /não guardou/);
