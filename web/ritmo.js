@@ -10,10 +10,9 @@
  * waited on them stopped every few turns: the page showed 0.2 to 0.5 MB/s.
  * Gathered in this task and written once at its end, they cost one.  With
  * the torrent below, a pasted session of 100,000 turns (15 MB written) shows
- * at 13, 7.5 and 9.7 MB/s in headless Chromium, Firefox and WebKit, and one
- * of a million turns at 14.5, 8.2 and 11.5 MB/s, where xterm.js given the
- * same text directly shows 16.3, 7.1 and 13.4 MB/s, and 16.8, 7.4 and 13.9
- * (bench/bench.sh).
+ * at 12.7, 7.1 and 9.5 MB/s in headless Chromium, Firefox and WebKit, where
+ * xterm.js given the same text directly shows 14.8, 7.1 and 12.5 MB/s
+ * (bench/bench.sh; doc/desenvolvimento.md has the rest).
  */
 import { paraOEcra } from './bytes.js';
 
