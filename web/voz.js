@@ -10,7 +10,7 @@
  * rows, not aloud), and the player's typing starts it anew.  What the
  * player types is the text box's, which the reader says itself.
  */
-import { paraOEcra } from './bytes.js';
+import { FIM_DE_LINHA, paraOEcra } from './bytes.js';
 
 /* Lines said since the player last typed; past them, DEMASIADO. */
 export const LINHAS_DITAS = 20;
@@ -33,17 +33,21 @@ export class Voz {
         this.esperar = esperar;
         this.porDizer = '';
         this.linhas = 0; /* line ends heard since the player last typed */
+        this.demasiado = false; /* past the bound: DEMASIADO is said */
         this.marcada = false; /* a saying is asked for */
     }
 
     /* Bytes the game wrote, to be said soon; past the bound, nothing, at no cost. */
     ouvir(bytes) {
-        if (this.linhas > LINHAS_DITAS) return;
+        if (this.demasiado) return;
         let fim = 0;
-        while (fim < bytes.length && this.linhas <= LINHAS_DITAS)
-            if (bytes[fim++] === 0x0a) this.linhas++;
+        while (fim < bytes.length && this.linhas < LINHAS_DITAS)
+            if (bytes[fim++] === FIM_DE_LINHA) this.linhas++;
         this.porDizer += paraOEcra(bytes.subarray(0, fim));
-        if (this.linhas > LINHAS_DITAS) this.porDizer += DEMASIADO;
+        if (fim < bytes.length) {
+            this.porDizer += DEMASIADO;
+            this.demasiado = true;
+        }
         if (!this.marcada) {
             this.marcada = true;
             this.esperar(() => this.dizer(), ESPERA_MS);
@@ -61,5 +65,6 @@ export class Voz {
         this.regiao.textContent = '';
         this.porDizer = '';
         this.linhas = 0;
+        this.demasiado = false;
     }
 }

@@ -313,15 +313,15 @@ describe("the screen reader's voice", () => {
 
     test('past LINHAS_DITAS lines it says there is too much, until the player types', () => {
         const f = voz();
-        const linhas = Array.from({ length: 50 }, (_, i) => `${i}\n`).join('');
-        f.voz.ouvir(iso(linhas));
+        const linhas = (n) => Array.from({ length: n }, (_, i) => `${i}\n`).join('');
+        f.voz.ouvir(iso(linhas(LINHAS_DITAS)));
+        f.esperarTudo();
+        assert.equal(f.regiao.textContent, linhas(LINHAS_DITAS), 'as many as the bound, all said');
+        f.voz.calar();
+        f.voz.ouvir(iso(linhas(50)));
         f.voz.ouvir(iso('> '));
         f.esperarTudo();
-        const ditas = linhas
-            .split('\n')
-            .slice(0, LINHAS_DITAS + 1)
-            .join('\n');
-        assert.equal(f.regiao.textContent, `${ditas}\n${DEMASIADO}`);
+        assert.equal(f.regiao.textContent, linhas(LINHAS_DITAS) + DEMASIADO);
         f.voz.calar();
         f.voz.ouvir(iso('> '));
         f.esperarTudo();
