@@ -164,9 +164,10 @@ try {
         painel.dispatchEvent(new Event('input'));`);
     const antes = await p.monte();
 
+    /* only where the browser tells its task time: elsewhere the wait would tell nothing */
     const tarefas0 = await p.tarefas();
-    await esperar(PARADO_MS);
     if (tarefas0 !== null) {
+        await esperar(PARADO_MS);
         const parado = ((await p.tarefas()) - tarefas0) / (PARADO_MS / 1000);
         console.log(
             `page   idle at a prompt for ${PARADO_MS / 1000} s: ${(parado * 100).toFixed(2)}% of a core`,
