@@ -31,7 +31,7 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME brelvina-${PROJECT_VERSION}-win64)
   set(CPACK_STRIP_FILES ON)
   # The archiver stores the builder's user and group: cleared once it is made.
-  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZipSemDono.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/Reproduzivel.cmake)
   include(CPack)
   return()
 endif()
@@ -96,11 +96,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The modes of the package's folders and of its members are the project's,
+# whatever the builder's umask (cmake/Modos.cmake, cmake/Reproduzivel.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/Modos.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/Reproduzivel.cmake)
 # The lancamento preset: once the package is made, every download in one
 # folder (cmake/Lancamento.cmake); the zip and the page are made by the
 # build before it, at these paths.
 if(BRELVINA_LANCAMENTO)
-  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/Lancamento.cmake)
+  list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/Lancamento.cmake)
   set(CPACK_BRELVINA_LANCAMENTO ${PROJECT_BINARY_DIR}/lancamento)
   set(CPACK_BRELVINA_OUTROS ${PROJECT_BINARY_DIR}/windows/brelvina-${PROJECT_VERSION}-win64.zip
                             ${PROJECT_BINARY_DIR}/brelvina.html)

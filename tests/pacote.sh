@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
 # The Debian package: built twice from fresh release builds (preset
-# "pacote") in two folders, as the README types it, without SOURCE_DATE_EPOCH
-# (the packaging takes the last commit's time), to the same bytes; listed, unpacked into a scratch root (never
-# installed on this machine), played there on a short session, and checked
-# by lintian, which may find nothing worse than an informational tag.
+# "pacote") in two folders, as the guide types it, without SOURCE_DATE_EPOCH
+# (the packaging takes the last commit's time), the first at umask 0022 and
+# the second at a Debian 13 login's 0002, to the same bytes; the second is
+# listed, unpacked into a scratch root (never installed on this machine),
+# played there on a short session, and checked by lintian, which may find
+# nothing worse than an informational tag.
 set -euo pipefail
 source "$(dirname "$0")/precisa.sh"
 precisa cpack dpkg-deb dpkg-shlibdeps gzip lintian
@@ -15,15 +17,19 @@ export TMPDIR=$pasta # lintian's own scratch files go with the rest
 
 cd "$fontes"
 unset SOURCE_DATE_EPOCH
-for vez in um dois; do
-    cmake --preset pacote -B "$pasta/$vez" >/dev/null
-    cmake --build "$pasta/$vez" >/dev/null
-    (cd "$pasta/$vez" && cpack -G DEB >/dev/null)
+for par in um:0022 dois:0002; do
+    vez=${par%:*}
+    (
+        umask "${par#*:}"
+        cmake --preset pacote -B "$pasta/$vez" >/dev/null
+        cmake --build "$pasta/$vez" >/dev/null
+        cd "$pasta/$vez" && cpack -G DEB >/dev/null
+    )
 done
-pacote=$(ls "$pasta"/um/brelvina_*_*.deb)
+pacote=$(ls "$pasta"/dois/brelvina_*_*.deb)
 echo "package: $(basename "$pacote")"
-cmp "$pacote" "$pasta/dois/$(basename "$pacote")" ||
-    { echo "two builds in two folders gave different packages"; exit 1; }
+cmp "$pasta/um/$(basename "$pacote")" "$pacote" ||
+    { echo "two builds in two folders, at umasks 0022 and 0002, gave different packages"; exit 1; }
 
 conteudo=$(dpkg-deb -c "$pacote" | awk '{ print $NF }')
 for ficheiro in ./usr/games/brelvina ./usr/share/man/man6/brelvina.6.gz \
@@ -46,4 +52,4 @@ if grep -q -E '^[EW]:' <<<"$relatorio"; then
     echo "lintian reports errors or warnings"
     exit 1
 fi
-echo "built twice to the same bytes, listed, unpacked and played; lintian: no errors or warnings"
+echo "built twice, at two umasks, to the same bytes, listed, unpacked and played; lintian: no errors or warnings"
