@@ -6,16 +6,20 @@
 # there three times:
 #   1. as CI runs it: as root, in a clone outside the home folder, with
 #      CI=true and no standard input; it installs every package it needs;
-#   2. as the README's user: a user of no privilege, in a clone inside its
-#      home folder, on the packages the first run installed;
-#   3. as that user through sudo, which asks for her password, in the clone
-#      she has just built: then every file in the clone must still be hers.
+#   2. as the README's user: a user of no privilege, in her own login shell
+#      (su --login: the HOME, PATH and umask a login gives her, with the
+#      umask her ~/.profile sets, 0002 unless UMASK says otherwise, as a
+#      Debian 13 login's is), in a clone inside her home folder, on the
+#      packages the first run installed;
+#   3. as that user through sudo, from her login shell, which asks for her
+#      password, in the clone she has just built: then every file in the
+#      clone must still be hers.
 # Not part of the test run, since it installs hundreds of packages; run it
 # for every release the project supports before a change to .ci/run, the
 # package lists or a toolchain.  It needs root, mmdebstrap, and a few GB
 # under the folder.
 #
-#   tests/raiz_fresca.sh RELEASE [FOLDER]
+#   [UMASK=0022] tests/raiz_fresca.sh RELEASE [FOLDER]
 #
 # RELEASE is 12 or bookworm, 13 or trixie, or testing (forky, the next).
 # The root is made in FOLDER, made when it is not there (a fresh folder
@@ -26,7 +30,9 @@
 # reached through them.  A mirror may serve testing with a Release file
 # past its Valid-Until date: for testing, apt does not check that date.
 set -euo pipefail
-pedida=${1:?usage: tests/raiz_fresca.sh RELEASE [FOLDER]}
+pedida=${1:?usage: [UMASK=MASK] tests/raiz_fresca.sh RELEASE [FOLDER]}
+mascara=${UMASK:-0002}
+[[ "$mascara" =~ ^0[0-7]{3}$ ]] || { echo "raiz_fresca.sh: UMASK is four octal digits, not $mascara" >&2; exit 1; }
 case "$pedida" in
 12 | bookworm) versao=bookworm ;;
 13 | trixie) versao=trixie ;;
@@ -83,7 +89,7 @@ na_raiz() { chroot "$raiz" env -i PATH="$PATH_DA_RAIZ" LANG=C.UTF-8 "$@"; }
 # What a log says of a run, for a person: each preset's tests, what
 # skipped and why, and what the run installed or found missing.
 resumo() {
-    grep -E '^(== |[0-9]+% tests passed|skipped: |Not in this Debian release|Building and testing as |The home folder|[0-9]+ files in this clone)' "$1" |
+    grep -E '^(== |umask |[0-9]+% tests passed|skipped: |Not in this Debian release|Building and testing as |The home folder|[0-9]+ files in this clone)' "$1" |
         cut -c1-200 || true
     grep -E '^Installing: ' "$1" | awk '{ print "installed " NF - 1 " packages named in .ci/pacotes" }' || true
 }
@@ -105,14 +111,17 @@ na_raiz HOME=/root CI=true bash -c 'cd /srv/ci/main && bash .ci/run' </dev/null 
 echo "($(($(na_raiz dpkg-query -W | wc -l) - antes)) packages in all went in)"
 relatar "as CI" "$estado" "$inicio" "$pasta/ci.log"
 
-# 2. As the README's user: its own clone in its home folder.
+# 2. As the README's user, in her login shell: her own clone in her home
+# folder, at the umask her ~/.profile sets.
 na_raiz useradd --create-home --shell /bin/bash jogador
+echo "umask $mascara" >>"$raiz/home/jogador/.profile"
 git clone -q --no-hardlinks "$fontes" "$raiz/home/jogador/brelvina"
 chroot "$raiz" chown -R jogador:jogador /home/jogador/brelvina
+# A command in her login shell, the umask it runs at said first.
+como_ela() { na_raiz su --login jogador --command "echo umask \$(umask); cd ~/brelvina && $1"; }
 inicio=$(segundos)
 estado=0
-na_raiz HOME=/home/jogador runuser -u jogador -- bash -c 'cd ~/brelvina && bash .ci/run' \
-    </dev/null >"$pasta/utilizador.log" 2>&1 || estado=$?
+como_ela 'bash .ci/run' </dev/null >"$pasta/utilizador.log" 2>&1 || estado=$?
 relatar "as a user" "$estado" "$inicio" "$pasta/utilizador.log"
 
 # 3. The same user through sudo, with her password, in the clone she built.
@@ -122,9 +131,8 @@ na_raiz usermod -a -G sudo jogador
 echo 'jogador:palavra-passe' | na_raiz chpasswd
 inicio=$(segundos)
 estado=0
-echo palavra-passe | na_raiz HOME=/home/jogador runuser -u jogador -- \
-    bash -c 'cd ~/brelvina && sudo -S -p "" bash .ci/run' >>"$pasta/sudo.log" 2>&1 || estado=$?
+echo palavra-passe | como_ela 'sudo -S -p "" bash .ci/run' >>"$pasta/sudo.log" 2>&1 || estado=$?
 relatar "through sudo" "$estado" "$inicio" "$pasta/sudo.log"
 alheios=$(chroot "$raiz" find /home/jogador/brelvina ! -user jogador | head -n 5)
 [ -z "$alheios" ] || { echo "files in her clone that are not hers:"; echo "$alheios"; exit 1; }
-echo "passed: $versao, as CI, as a user and through sudo; her clone is all hers"
+echo "passed: $versao, as CI, as a user at umask $mascara and through sudo; her clone is all hers"
