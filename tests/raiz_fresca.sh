@@ -133,6 +133,16 @@ inicio=$(segundos)
 estado=0
 echo palavra-passe | como_ela 'sudo -S -p "" bash .ci/run' >>"$pasta/sudo.log" 2>&1 || estado=$?
 relatar "through sudo" "$estado" "$inicio" "$pasta/sudo.log"
+# Everything installable went in at the first run: the third fetches no
+# package lists, and says what the release lacks once, if at all.
+if grep -q -E '^(Hit|Get|Ign):[0-9]' "$pasta/sudo.log"; then
+    echo "through sudo, with nothing installable missing, apt-get update ran"
+    exit 1
+fi
+if [ "$(grep -c '^Not in this Debian release' "$pasta/sudo.log")" -gt 1 ]; then
+    echo "through sudo, what the release lacks was said more than once"
+    exit 1
+fi
 alheios=$(chroot "$raiz" find /home/jogador/brelvina ! -user jogador | head -n 5)
 [ -z "$alheios" ] || { echo "files in her clone that are not hers:"; echo "$alheios"; exit 1; }
 echo "passed: $versao, as CI, as a user at umask $mascara and through sudo; her clone is all hers"
