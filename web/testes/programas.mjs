@@ -7,13 +7,32 @@
  * with its package; the test says SKIPPED, or fails where the tools are
  * required.
  */
-import { accessSync, constants, readdirSync } from 'node:fs';
+import { accessSync, constants, readdirSync, readFileSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
+
+/*
+ * WebKit's driver is the package webkit2gtk-driver on Debian 12 and
+ * webkitgtk-webdriver from Debian 13 on (the two names of its line in
+ * .ci/pacotes): the one of the release that os-release describes.
+ */
+export function pacoteDoWebKit(osRelease) {
+    return /^VERSION_CODENAME="?bookworm"?$/m.test(osRelease)
+        ? 'webkit2gtk-driver'
+        : 'webkitgtk-webdriver';
+}
+
+function lerOsRelease() {
+    try {
+        return readFileSync('/etc/os-release', 'utf8');
+    } catch {
+        return '';
+    }
+}
 
 const PROGRAMAS = {
     chromium: { nomes: ['chromium', 'chromium-browser'], pacote: 'chromium' },
     firefox: { nomes: ['firefox-esr', 'firefox'], pacote: 'firefox-esr' },
-    WebKitWebDriver: { nomes: ['WebKitWebDriver'], pacote: 'webkit2gtk-driver' },
+    WebKitWebDriver: { nomes: ['WebKitWebDriver'], pacote: pacoteDoWebKit(lerOsRelease()) },
     Xvfb: { nomes: ['Xvfb'], pacote: 'xvfb' },
     MiniBrowser: { pasta: 'webkit2gtk-4.1', pacote: 'libwebkit2gtk-4.1-0' },
 };
