@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Included before project(): a compiler or library that a preset names and
 # the machine lacks stops the configure here, in one sentence that names the
-# Debian package that has it, before CMake's own checks fail in many.
+# Debian package that has it and the line that installs it
+# (cmake/Faltas.cmake), before CMake's own checks fail in many.
 # Elsewhere, or with a compiler given by its path, CMake's checks speak.
 
 # Each compiler a preset names by its command, with its Debian package.
@@ -14,8 +15,8 @@ if(DEFINED CMAKE_CXX_COMPILER AND NOT IS_ABSOLUTE "${CMAKE_CXX_COMPILER}")
     if(CMAKE_CXX_COMPILER STREQUAL comando)
       find_program(brelvina_compilador NAMES ${comando} NO_CACHE)
       if(NOT brelvina_compilador)
-        message(FATAL_ERROR
-                "This build needs ${comando} (Debian package ${pacote}), which is not installed")
+        set(frase "This build needs ${comando} (Debian package ${pacote}), which is not installed")
+        brelvina_parar("${frase}" ${pacote})
       endif()
     endif()
   endforeach()
@@ -32,7 +33,7 @@ string(CONCAT brelvina_mingw_frase "The Windows build needs MinGW-w64 (Debian pa
 if(CMAKE_TOOLCHAIN_FILE MATCHES "mingw-w64\\.cmake$")
   find_program(brelvina_mingw NAMES ${brelvina_mingw_nomes} NO_CACHE)
   if(NOT brelvina_mingw)
-    message(FATAL_ERROR "${brelvina_mingw_frase}")
+    brelvina_parar("${brelvina_mingw_frase}" g++-mingw-w64-x86-64-posix)
   endif()
 endif()
 
@@ -40,7 +41,8 @@ endif()
 if("${CMAKE_CXX_FLAGS}" MATCHES "-stdlib=libc\\+\\+" AND EXISTS /etc/debian_version)
   file(GLOB brelvina_libcxxabi /usr/lib/*/libc++abi.so /usr/lib/llvm-*/lib/libc++abi.so)
   if(NOT EXISTS /usr/include/c++/v1/__config OR NOT brelvina_libcxxabi)
-    message(FATAL_ERROR "This build needs libc++ (Debian packages libc++-dev and "
-                        "libc++abi-dev), which is not installed")
+    string(CONCAT frase "This build needs libc++ (Debian packages libc++-dev and "
+                  "libc++abi-dev), which is not installed")
+    brelvina_parar("${frase}" libc++-dev libc++abi-dev)
   endif()
 endif()
