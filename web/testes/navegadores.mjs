@@ -280,8 +280,10 @@ async function verAPagina(p) {
     verificar(contorno === 'solid', 'the focused terminal has a visible outline', contorno);
     const ajuda = await textoDe(p, 'ajuda');
     verificar(
-        ['opção 9', 'Ctrl-D', 'Ctrl-C', 'Parar'].every((t) => ajuda.includes(t)),
-        'the help says how a run ends',
+        ['mina', 'meta', 'opção 9 do menu', 'Ctrl-D', 'Ctrl-C', 'Parar'].every((t) =>
+            ajuda.includes(t),
+        ),
+        'the help says how a game and a run end',
         ajuda,
     );
 }
