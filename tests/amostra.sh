@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
-# The README's sample session is the game's own output: the answers typed in
-# it are played on the sample level file, and what the game writes must be
-# the sample without those answers, byte for byte, but for the menus after
-# the first, which the sample cuts down to their heading and "  ...".
+# The sample game, doc/partida.md, is the game's own output: the answers
+# typed in it are played on the sample level file, and what the game writes
+# must be the sample without those answers, byte for byte, but for the menus
+# after the first, which the sample cuts down to their heading and "  ...".
 #
-#   leia_me.sh [--crlf] README FOLDER COMMAND...
+#   amostra.sh [--crlf] SAMPLE FOLDER COMMAND...
 #
 # COMMAND runs the game in FOLDER, which holds the level file.  With --crlf
 # every line end the game writes must be CR LF, as on Windows; they are
@@ -17,15 +17,14 @@ if [ "$1" = --crlf ]; then
     crlf=1
     shift
 fi
-leia_me=$1 onde=$2
+amostra=$1 onde=$2
 shift 2
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
 
-# The sample: the lines inside the first fence after "## A sample session".
-awk '/^## A sample session/ { dentro = 1 } dentro && /^```/ { n++; next } dentro && n == 1' \
-    "$leia_me" >"$pasta/amostra"
-[ -s "$pasta/amostra" ] || { echo "no sample session in the README"; exit 1; }
+# The sample: the lines inside the document's first fence.
+awk '/^```/ { n++; next } n == 1' "$amostra" >"$pasta/amostra"
+[ -s "$pasta/amostra" ] || { echo "no sample session in ${amostra##*/}"; exit 1; }
 
 # A line of the sample that starts with a prompt holds what the player typed
 # after it.  The prompts are compared as plain text, not as patterns.
@@ -59,7 +58,7 @@ awk '/^\*\*\*\*\*\* Jogo da Brelvina \*\*\*\*\*\*$/ && ++menus > 1 { print; prin
      !cortar' "$pasta/saida" >"$pasta/visto"
 
 if ! diff -u "$pasta/esperado" "$pasta/visto"; then
-    echo "the README's sample session is not what the game writes (- README, + game)"
+    echo "the sample session is not what the game writes (- ${amostra##*/}, + game)"
     exit 1
 fi
-echo "the README's sample session is the game's output: $(wc -l <"$pasta/amostra") lines"
+echo "the sample session is the game's output: $(wc -l <"$pasta/amostra") lines"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
-# The README and the manual page quote the game: its room bound, the bytes
-# the page keeps of a level file (two lines of the bound), and its menu.
+# The README, the manual page and the guides in doc/ quote the game: its
+# room bound, the bytes the page keeps of a level file (two lines of the
+# bound), and its menu (the README and the manual page).
 # Here they are read from the built game itself, so a changed bound or a
 # new option fails until the prose says it:
 #   - the bound, from the game's own refusal of a layout too long;
@@ -10,9 +11,10 @@
 #   - the menu's options, from the menu the game writes, against the
 #     README's table and the manual page's list.
 #
-#   prosa.sh GAME README MANUAL
+#   prosa.sh GAME README MANUAL [DOCUMENT...]
 set -euo pipefail
 jogo=$1 leia_me=$2 manual=$3
+shift 3
 
 # The bound: the number in the game's answer to a layout of 1000 rooms.
 resposta=$(printf '1 %s 9\n' "$(printf 'x%.0s' $(seq 1000))" | "$jogo")
@@ -32,7 +34,7 @@ formas=(
     "([0-9]+) bytes the game reads:$d"
 )
 falhas=0
-for documento in "$leia_me" "$manual"; do
+for documento in "$leia_me" "$manual" "$@"; do
     texto=$(tr -s '\n ' '  ' <"$documento")
     for par in "${formas[@]}"; do
         forma=${par%:*} deve=${par##*:}

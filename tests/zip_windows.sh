@@ -3,16 +3,16 @@
 # The download for Windows players: the zip holds the game, the sample level
 # file, the licence and a LEIA-ME with CR LF line ends; the game imports
 # nothing but Windows' own system DLLs; and, unpacked into a fresh folder,
-# it plays the README's sample session there under wine, on that folder's
+# it plays the sample game (doc/partida.md) there under wine, on that folder's
 # level file, with CR LF line ends.
 #
-#   zip_windows.sh ZIP README WINEPREFIX
+#   zip_windows.sh ZIP SAMPLE WINEPREFIX
 #
 # wine runs without TMPDIR, which wine 10 cannot take.
 set -euo pipefail
 source "$(dirname "$0")/precisa.sh"
 precisa wine x86_64-w64-mingw32-objdump
-zip=$1 leia_me=$2
+zip=$1 amostra=$2
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
 export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
@@ -40,5 +40,5 @@ while read -r dll; do
 done <<<"$dlls"
 echo "imports: $(tr '\n' ' ' <<<"$dlls")"
 
-bash "$(dirname "$0")/leia_me.sh" --crlf "$leia_me" "$dentro" env -u TMPDIR wine \
+bash "$(dirname "$0")/amostra.sh" --crlf "$amostra" "$dentro" env -u TMPDIR wine \
     "$dentro/brelvina.exe"
