@@ -8,10 +8,12 @@
  * for its kind: the console's input, the console's output or error, a
  * read-only file, the one folder the game sees, and a closed descriptor.
  * It answers each WASI import with one method of the same name, and every
- * call on a descriptor asks its object, whatever its number.  A host gives
- * the three standard descriptors as such objects, and opens files by name;
- * what each call of an object answers:
+ * call on a descriptor asks its object, whatever its number or kind: the
+ * layer holds no list of kinds, and a new kind is a new class.  A host
+ * gives the three standard descriptors as such objects, and opens files by
+ * name; what each call of an object answers:
  *
+ *   tipo               its WASI filetype, for fd_fdstat_get
  *   ler(quantos)       the next bytes, at most quantos: a Uint8Array, empty
  *                      at the end of the input
  *   escrever(bytes)    how many of the bytes were taken, from the first:
@@ -20,11 +22,24 @@
  *                      memory, good only during the call, so a host that
  *                      keeps them copies them
  *   fechar()           nothing
+ *   procurar(deslocamento, de)
+ *                      the new offset, a BigInt, after a seek from de (0
+ *                      the start, 1 here, 2 the end)
+ *   mudarFlags(flags)  nothing: the game's fdflags, for fd_fdstat_set_flags
+ *   nomeDaPasta()      the name a preopened folder is known by
+ *   abrir(nome, oflags)
+ *                      the descriptor of a file of this folder opened by
+ *                      name
  *   aguardar(escrita)  after a read or write answered AGAIN, waits until it
  *                      is worth trying again: true, or false when it came
  *                      back with nothing ready
  *   prontoJa(escrita)  whether a write (or read) would be taken now,
  *                      without waiting
+ *
+ * Fechado, a number with nothing behind it, answers every one with EBADF,
+ * and every other kind inherits what it does not answer itself from it or
+ * from Aberto, what is open: so a call a kind cannot make is EBADF, but
+ * for a seek (ESPIPE, as a pipe answers) and a read of a folder (EISDIR).
  *
  * A call that fails throws an ErroWasi with the errno it fails with; any
  * other exception of a host is taken as EIO, so nothing a host throws ever
@@ -33,10 +48,10 @@
  * fd_read and fd_write, so the game's call unwinds, the Promise settles, and
  * the call is made again from where it stood.  No other call may wait.
  *
- * No descriptor seeks.  The game reads its level file once, front to back,
- * and closes it; the C library's fclose then tries to seek back over what
- * it read ahead, which an answer of ESPIPE, as a pipe gives, lets be, and
- * the game sees no difference.
+ * No descriptor of today's kinds seeks.  The game reads its level file
+ * once, front to back, and closes it; the C library's fclose then tries to
+ * seek back over what it read ahead, which an answer of ESPIPE, as a pipe
+ * gives, lets be, and the game sees no difference.
  */
 
 /* WASI's own numbers, as wasi_snapshot_preview1 defines them. */
@@ -72,6 +87,8 @@ export class ErroWasi extends Error {
 const TIPO_DISPOSITIVO = 2; /* filetype character_device */
 const TIPO_DIRETORIO = 3;
 const TIPO_FICHEIRO = 4;
+const O_CREAT = 1; /* oflags */
+const O_TRUNC = 8;
 
 /* ---- Descriptors ------------------------------------------------------- */
 
@@ -81,9 +98,8 @@ function falhar(errno) {
 
 /* A number with nothing behind it: every call on it is EBADF. */
 export class Fechado {
-    /* The WASI filetype for fd_fdstat_get; null for no descriptor. */
     get tipo() {
-        return null;
+        return falhar(ERRNO.BADF);
     }
 
     ler() {
@@ -98,6 +114,22 @@ export class Fechado {
         falhar(ERRNO.BADF);
     }
 
+    procurar() {
+        return falhar(ERRNO.BADF);
+    }
+
+    mudarFlags() {
+        falhar(ERRNO.BADF);
+    }
+
+    nomeDaPasta() {
+        return falhar(ERRNO.BADF);
+    }
+
+    abrir() {
+        return falhar(ERRNO.BADF);
+    }
+
     aguardar() {
         return falhar(ERRNO.BADF);
     }
@@ -107,9 +139,19 @@ export class Fechado {
     }
 }
 
-/* What is open, and is never waited for. */
+/*
+ * What is open: it closes, takes the game's flags (its descriptors are the
+ * host's, so they change nothing), seeks as a pipe does (ESPIPE), and is
+ * never waited for.  It is no folder: nomeDaPasta and abrir stay EBADF.
+ */
 class Aberto extends Fechado {
     fechar() {}
+
+    procurar() {
+        return falhar(ERRNO.SPIPE);
+    }
+
+    mudarFlags() {}
 
     aguardar() {
         return true;
@@ -179,13 +221,13 @@ export function ficheiroDeBytes(bytes) {
 }
 
 /*
- * The working directory, the one folder the game sees, where it opens files
- * by name through the host's abrir.
+ * The working directory, the one folder the game sees, known as ".", where
+ * it opens files by name through the host's abrir, to read them only.
  */
-class Pasta extends Aberto {
+export class Pasta extends Aberto {
     constructor(abrir) {
         super();
-        this.abrir = abrir;
+        this.abrirNoHospedeiro = abrir;
     }
 
     get tipo() {
@@ -195,6 +237,15 @@ class Pasta extends Aberto {
     ler() {
         return falhar(ERRNO.ISDIR);
     }
+
+    nomeDaPasta() {
+        return '.';
+    }
+
+    abrir(nome, oflags) {
+        if (oflags & (O_CREAT | O_TRUNC)) return falhar(ERRNO.ACCES); /* the game only ever reads */
+        return this.abrirNoHospedeiro(nome);
+    }
 }
 
 const FECHADO = new Fechado();
@@ -203,11 +254,33 @@ const PREABERTO = 3; /* the working directory's number */
 /* ---- The layer ------------------------------------------------------------ */
 
 /* How the game ended: thrown by proc_exit through the module's stack. */
-export class FimDoJogo extends Error {
+class FimDoJogo extends Error {
     constructor(estado) {
         super(`exit ${estado}`);
         this.estado = estado;
     }
+}
+
+/* The calls every descriptor answers (see the top of this file). */
+const CHAMADAS_DE_DESCRITOR = [
+    'ler',
+    'escrever',
+    'fechar',
+    'procurar',
+    'mudarFlags',
+    'nomeDaPasta',
+    'abrir',
+    'aguardar',
+    'prontoJa',
+];
+
+/* Whether what a host gave is a descriptor: it answers every call. */
+function eDescritor(valor) {
+    return (
+        typeof valor === 'object' &&
+        valor !== null &&
+        CHAMADAS_DE_DESCRITOR.every((nome) => typeof valor[nome] === 'function')
+    );
 }
 
 /* The errno a call that threw stands for. */
@@ -240,8 +313,6 @@ function responderJa(chamada, depois) {
 /* Asyncify's state while it winds the stack back, as wasm-opt numbers it. */
 const REENROLANDO = 2;
 const DADOS_ASYNCIFY = 16384; /* bytes kept for the stack unwound at a wait */
-const O_CREAT = 1;
-const O_TRUNC = 8;
 const TODOS_OS_DIREITOS = 0x1fffffffn;
 const EVENTO_RELOGIO = 0;
 const EVENTO_LER = 1;
@@ -336,33 +407,51 @@ export class CamadaWasi {
     }
 
     fd_fdstat_get(fd, estado) {
-        const tipo = this.descritor(fd).tipo;
-        if (tipo === null) return ERRNO.BADF;
-        const m = this.memoria();
-        m.setUint8(estado, tipo);
-        m.setUint16(estado + 2, 0, true);
-        m.setBigUint64(estado + 8, TODOS_OS_DIREITOS, true);
-        m.setBigUint64(estado + 16, TODOS_OS_DIREITOS, true);
-        return ERRNO.SUCESSO;
+        return responderJa(
+            () => this.descritor(fd).tipo,
+            (tipo) => {
+                const m = this.memoria();
+                m.setUint8(estado, tipo);
+                m.setUint16(estado + 2, 0, true);
+                m.setBigUint64(estado + 8, TODOS_OS_DIREITOS, true);
+                m.setBigUint64(estado + 16, TODOS_OS_DIREITOS, true);
+                return ERRNO.SUCESSO;
+            },
+        );
     }
 
-    /* The game's flags change nothing here: its descriptors are the host's. */
-    fd_fdstat_set_flags(fd) {
-        return this.descritor(fd).tipo === null ? ERRNO.BADF : ERRNO.SUCESSO;
+    fd_fdstat_set_flags(fd, flags) {
+        return responderJa(
+            () => this.descritor(fd).mudarFlags(flags),
+            () => ERRNO.SUCESSO,
+        );
+    }
+
+    /* The name of a preopened folder, in the bytes the game reads it in. */
+    nomeDaPasta(fd) {
+        return new TextEncoder().encode(this.descritor(fd).nomeDaPasta());
     }
 
     fd_prestat_get(fd, estado) {
-        if (!(this.descritor(fd) instanceof Pasta)) return ERRNO.BADF;
-        this.memoria().setUint8(estado, 0); /* a directory */
-        this.memoria().setUint32(estado + 4, 1, true);
-        return ERRNO.SUCESSO;
+        return responderJa(
+            () => this.nomeDaPasta(fd),
+            (nome) => {
+                this.memoria().setUint8(estado, 0); /* a directory */
+                this.memoria().setUint32(estado + 4, nome.length, true);
+                return ERRNO.SUCESSO;
+            },
+        );
     }
 
     fd_prestat_dir_name(fd, caminho, tamanho) {
-        if (!(this.descritor(fd) instanceof Pasta)) return ERRNO.BADF;
-        if (tamanho < 1) return ERRNO.INVAL;
-        this.memoria().setUint8(caminho, '.'.charCodeAt(0));
-        return ERRNO.SUCESSO;
+        return responderJa(
+            () => this.nomeDaPasta(fd),
+            (nome) => {
+                if (tamanho < nome.length) return ERRNO.INVAL;
+                this.bytes().set(nome, caminho);
+                return ERRNO.SUCESSO;
+            },
+        );
     }
 
     /* The lowest free number past the folder's, as POSIX gives them. */
@@ -373,16 +462,13 @@ export class CamadaWasi {
     }
 
     path_open(dirFd, _flagsDir, caminho, tamanho, oflags, _direitos, _herdados, _fdflags, fdNovo) {
-        const pasta = this.descritor(dirFd);
-        if (!(pasta instanceof Pasta)) return ERRNO.BADF;
-        if (oflags & (O_CREAT | O_TRUNC)) return ERRNO.ACCES; /* the game only ever reads */
         const nome = new TextDecoder('latin1').decode(
             this.bytes().slice(caminho, caminho + tamanho),
         );
         return responderJa(
-            () => pasta.abrir(nome),
+            () => this.descritor(dirFd).abrir(nome, oflags),
             (ficheiro) => {
-                if (!(ficheiro instanceof FicheiroDeLeitura)) return ERRNO.IO;
+                if (!eDescritor(ficheiro)) return ERRNO.IO;
                 const fd = this.numeroLivre();
                 this.tabela[fd] = ficheiro;
                 this.memoria().setUint32(fdNovo, fd, true);
@@ -402,9 +488,15 @@ export class CamadaWasi {
         );
     }
 
-    /* No descriptor seeks (see the top of this file): ESPIPE, or EBADF. */
-    fd_seek(fd) {
-        return this.descritor(fd).tipo === null ? ERRNO.BADF : ERRNO.SPIPE;
+    fd_seek(fd, deslocamento, de, novo) {
+        return responderJa(
+            () => this.descritor(fd).procurar(deslocamento, de),
+            (onde) => {
+                if (typeof onde !== 'bigint' || onde < 0n) return ERRNO.IO;
+                this.memoria().setBigUint64(novo, onde, true);
+                return ERRNO.SUCESSO;
+            },
+        );
     }
 
     /*

@@ -10,13 +10,16 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import * as wasi from '../../wasi.js';
 import {
     CamadaWasi,
     EntradaDaConsola,
     ERRNO,
     ErroWasi,
+    Fechado,
     FicheiroDeLeitura,
     ficheiroDeBytes,
+    Pasta,
     SaidaDaConsola,
 } from '../../wasi.js';
 
@@ -281,6 +284,138 @@ describe('descriptors', () => {
         assert.deepEqual(tipos, [2, 2, 2, 3, 4]); /* devices, the folder, the file */
         assert.equal(l.x.fd_fdstat_get(7, NOVO), ERRNO.BADF);
     });
+});
+
+/*
+ * Every kind of descriptor against every call the game makes on one, each
+ * descriptor at number 0 of a layer of its own: what each answers, an
+ * errno's name or what the call gave.  The kinds are read from what
+ * wasi.js exports, so a new kind fails here until its row says what it
+ * answers; the calls from the layer's imports, so a new call fails until
+ * it has its column.
+ */
+describe('every kind against every call', () => {
+    const NOME_DO_ERRNO = Object.fromEntries(Object.entries(ERRNO).map(([n, v]) => [v, n]));
+    const ou = (errno, resposta) => (errno === ERRNO.SUCESSO ? resposta() : NOME_DO_ERRNO[errno]);
+    /* One subscription on descriptor 0, with a clock of no time when olhar: a look. */
+    const EVENTOS = 0x800;
+    function esperar(l, olhar) {
+        const m = l.m();
+        m.setBigUint64(DADOS, 7n, true);
+        m.setUint8(DADOS + 8, 1);
+        m.setUint32(DADOS + 16, 0, true);
+        m.setBigUint64(DADOS + 48, 9n, true);
+        m.setUint8(DADOS + 48 + 8, 0);
+        m.setBigUint64(DADOS + 48 + 24, 0n, true);
+        const errno = l.x.poll_oneoff(DADOS, EVENTOS, olhar ? 2 : 1, CONTA);
+        return ou(errno, () =>
+            l.conta() === 0 ? 'nada' : l.b()[EVENTOS + 10] === 1 ? 'pronto' : 'relogio',
+        );
+    }
+    const CHAMADAS = {
+        fd_read: (l) => ou(l.ler(0, 4), () => `lidos ${l.conta()}`),
+        fd_write: (l) => ou(l.escrever(0, 'ab'), () => `escritos ${l.conta()}`),
+        fd_close: (l) => ou(l.x.fd_close(0), () => 'SUCESSO'),
+        fd_seek: (l) =>
+            ou(l.x.fd_seek(0, 1n, 0, NOVO), () => `em ${l.m().getBigUint64(NOVO, true)}`),
+        fd_fdstat_get: (l) => ou(l.x.fd_fdstat_get(0, NOVO), () => `tipo ${l.b()[NOVO]}`),
+        fd_fdstat_set_flags: (l) => ou(l.x.fd_fdstat_set_flags(0, 4), () => 'SUCESSO'),
+        fd_prestat_get: (l) =>
+            ou(l.x.fd_prestat_get(0, NOVO), () => `pasta de ${l.m().getUint32(NOVO + 4, true)}`),
+        fd_prestat_dir_name: (l) =>
+            ou(
+                l.x.fd_prestat_dir_name(0, NOME, 8),
+                () => `pasta ${deBytes(l.b().slice(NOME, NOME + 1))}`,
+            ),
+        path_open: (l) => {
+            l.b().set(deTexto('brelvina.cfg'), NOME);
+            const errno = l.x.path_open(0, 0, NOME, 12, 0, 0n, 0n, 0, NOVO);
+            return ou(errno, () => `fd ${l.novo()}`);
+        },
+        poll_oneoff: (l) => `${esperar(l, true)}, ${esperar(l, false)}`,
+    };
+    const FEITOS = {
+        Fechado: () => new Fechado(),
+        EntradaDaConsola: () => new EntradaDaConsola({ ler: () => deTexto('ab') }),
+        SaidaDaConsola: () => new SaidaDaConsola({ escrever: (b) => b.length }),
+        FicheiroDeLeitura: () => new FicheiroDeLeitura({ ler: () => deTexto('ab') }),
+        Pasta: () => new Pasta(() => ficheiroDeBytes(deTexto('E'))),
+    };
+    const ABERTO = { fd_close: 'SUCESSO', fd_seek: 'SPIPE', fd_fdstat_set_flags: 'SUCESSO' };
+    const NAO_E_PASTA = { fd_prestat_get: 'BADF', fd_prestat_dir_name: 'BADF', path_open: 'BADF' };
+    const PRONTO = { poll_oneoff: 'pronto, pronto' };
+    const RESPOSTAS = {
+        Fechado: {
+            ...Object.fromEntries(Object.keys(CHAMADAS).map((c) => [c, 'BADF'])),
+            poll_oneoff: 'BADF, BADF',
+        },
+        EntradaDaConsola: {
+            fd_read: 'lidos 2',
+            fd_write: 'BADF',
+            fd_fdstat_get: 'tipo 2',
+            ...ABERTO,
+            ...NAO_E_PASTA,
+            ...PRONTO,
+        },
+        SaidaDaConsola: {
+            fd_read: 'BADF',
+            fd_write: 'escritos 2',
+            fd_fdstat_get: 'tipo 2',
+            ...ABERTO,
+            ...NAO_E_PASTA,
+            ...PRONTO,
+        },
+        FicheiroDeLeitura: {
+            fd_read: 'lidos 2',
+            fd_write: 'BADF',
+            fd_fdstat_get: 'tipo 4',
+            ...ABERTO,
+            ...NAO_E_PASTA,
+            ...PRONTO,
+        },
+        Pasta: {
+            fd_read: 'ISDIR',
+            fd_write: 'BADF',
+            fd_fdstat_get: 'tipo 3',
+            fd_prestat_get: 'pasta de 1',
+            fd_prestat_dir_name: 'pasta .',
+            path_open: 'fd 4',
+            ...ABERTO,
+            ...PRONTO,
+        },
+    };
+    /* Every class wasi.js exports that is a descriptor: Fechado and what extends it. */
+    const tipos = Object.entries(wasi)
+        .filter(([, v]) => v === Fechado || v?.prototype instanceof Fechado)
+        .map(([nome]) => nome);
+
+    test('the calls are the imports the game may make on a descriptor', () => {
+        const camadaVazia = new CamadaWasi({ descritores: [], abrir: () => null });
+        const importacoes = Object.keys(camadaVazia.importacoes().wasi_snapshot_preview1);
+        assert.deepEqual(
+            Object.keys(CHAMADAS).sort(),
+            importacoes.filter((nome) => nome !== 'proc_exit').sort(),
+        );
+    });
+
+    for (const tipo of tipos) {
+        test(`${tipo} answers each call as its row says`, async () => {
+            const respostas = {};
+            for (const [chamada, fazer] of Object.entries(CHAMADAS)) {
+                const feito = FEITOS[tipo];
+                if (feito === undefined) break;
+                const c = consola();
+                c.descritores[0] = feito();
+                respostas[chamada] = fazer(await camada(c));
+            }
+            assert.ok(FEITOS[tipo], `say how a test makes a ${tipo}, in FEITOS`);
+            assert.deepEqual(
+                respostas,
+                RESPOSTAS[tipo],
+                `say in RESPOSTAS what a ${tipo} answers to each call: now ${JSON.stringify(respostas)}`,
+            );
+        });
+    }
 });
 
 describe('poll_oneoff', () => {
