@@ -24,8 +24,9 @@
 # RELEASE is 12 or bookworm, 13 or trixie, or testing (forky, the next).
 # The root is made in FOLDER, made when it is not there (a fresh folder
 # under /var/tmp when none is given), and its logs are FOLDER/ci.log,
-# FOLDER/utilizador.log and FOLDER/sudo.log; the folder is left for a look
-# afterwards.  The host's local CA certificates go in too, where
+# FOLDER/utilizador.log and FOLDER/sudo.log (sudo's own install,
+# FOLDER/sudo-instalado.log); the folder is left for a look afterwards.
+# The host's local CA certificates go in too, where
 # update-ca-certificates reads them, since the package registries may be
 # reached through them.  A mirror may serve testing with a Release file
 # past its Valid-Until date: for testing, apt does not check that date.
@@ -126,12 +127,12 @@ relatar "as a user" "$estado" "$inicio" "$pasta/utilizador.log"
 
 # 3. The same user through sudo, with her password, in the clone she built.
 na_raiz env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends sudo \
-    >"$pasta/sudo.log" 2>&1
+    >"$pasta/sudo-instalado.log" 2>&1
 na_raiz usermod -a -G sudo jogador
 echo 'jogador:palavra-passe' | na_raiz chpasswd
 inicio=$(segundos)
 estado=0
-echo palavra-passe | como_ela 'sudo -S -p "" bash .ci/run' >>"$pasta/sudo.log" 2>&1 || estado=$?
+echo palavra-passe | como_ela 'sudo -S -p "" bash .ci/run' >"$pasta/sudo.log" 2>&1 || estado=$?
 relatar "through sudo" "$estado" "$inicio" "$pasta/sudo.log"
 # Everything installable went in at the first run: the third fetches no
 # package lists, and says what the release lacks once, if at all.
