@@ -77,7 +77,7 @@ set(asyncify asyncify-imports@wasi_snapshot_preview1.fd_read,wasi_snapshot_previ
 
 # The small modules the WASI layer's own tests run (web/testes/wasm), built
 # with Asyncify as the game is.
-file(GLOB modulos_de_teste ${PROJECT_SOURCE_DIR}/web/testes/wasm/*.wat)
+file(GLOB modulos_de_teste CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/testes/wasm/*.wat)
 set(BRELVINA_WASM_DE_TESTE ${PROJECT_BINARY_DIR}/testes-wasm)
 set(feitos "")
 foreach(fonte IN LISTS modulos_de_teste)

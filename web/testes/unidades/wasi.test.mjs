@@ -3,7 +3,8 @@
  * The WASI layer on its own, under small WebAssembly modules written for
  * it (testes/wasm, built with Asyncify as the game is): chamadas exports
  * each import as it is, so that a test makes one call at a time on a
- * memory it lays out; eco reads a line, writes it back and exits.  The
+ * memory it lays out; eco reads a line, writes it back and exits;
+ * armadilha reads, then traps.  The
  * folder of the built modules is BRELVINA_WASM_DE_TESTE.
  */
 import assert from 'node:assert/strict';
@@ -27,6 +28,7 @@ const pasta = process.env.BRELVINA_WASM_DE_TESTE;
 const modulo = (nome) => new WebAssembly.Module(readFileSync(join(pasta, `${nome}.wasm`)));
 const CHAMADAS = modulo('chamadas');
 const ECO = modulo('eco');
+const ARMADILHA = modulo('armadilha');
 
 /* Where the tests lay out their calls' arguments in the module's memory. */
 const IOVS = 0x100;
@@ -267,6 +269,28 @@ describe('descriptors', () => {
         assert.equal(l.novo(), 4);
     });
 
+    test('a descriptor that seeks gives the game its offset; a bad offset is EIO', async () => {
+        for (const [onde, errno] of [
+            [12n, ERRNO.SUCESSO],
+            [-1n, ERRNO.IO],
+            [3, ERRNO.IO],
+        ]) {
+            class Procuravel extends FicheiroDeLeitura {
+                procurar(deslocamento, de) {
+                    assert.deepEqual([deslocamento, de], [-3n, 1]);
+                    return onde;
+                }
+            }
+            const l = await camada({
+                ...consola(),
+                abrir: () => new Procuravel({ ler: () => deTexto('') }),
+            });
+            l.abrir('brelvina.cfg');
+            assert.equal(l.x.fd_seek(4, -3n, 1, NOVO), errno, String(onde));
+            if (errno === ERRNO.SUCESSO) assert.equal(l.m().getBigUint64(NOVO, true), 12n);
+        }
+    });
+
     test('no descriptor seeks: ESPIPE for an open one, EBADF for a closed one', async () => {
         const l = await camada(consola());
         l.abrir('brelvina.cfg');
@@ -498,6 +522,16 @@ describe('a run', () => {
         );
         assert.equal(estado, 130);
         assert.deepEqual(c.escrito, []);
+    });
+
+    test('a trap of the module ends the run in a rejection, after a wait too, never a status', async () => {
+        for (const ler of [() => deTexto('x'), () => Promise.resolve(deTexto('x'))]) {
+            const c = consola({ ler });
+            await assert.rejects(
+                new CamadaWasi({ ...c, abrir: () => null }).correr(ARMADILHA),
+                WebAssembly.RuntimeError,
+            );
+        }
     });
 
     test("a Promise that fails is the call's errno", async () => {
