@@ -93,8 +93,38 @@ struct Arranque {
     std::vector<int> ignorados;        /* signals ignored, as a background job's */
     std::vector<int> bloqueados;       /* signals blocked, as a parent may leave them */
     int limiteDeFicheiros = 0;         /* as ulimit -n sets it, when not 0 */
-    int terminal = -1; /* when not -1, the controlling terminal of a session of its own */
+    int terminal = -1;    /* when not -1, the controlling terminal of a session of its own */
+    int segundoPlano = 0; /* with terminal: the game a background job of that session */
 };
+
+/*
+ * In the child, the leader of a session that holds its terminal: the game
+ * goes on in a process group of its own, behind the leader's, which is the
+ * terminal's foreground group, as a shell's job started with & is; the
+ * leader gives its descriptors up and ends as the game ends, by the same
+ * status or signal.
+ */
+inline void emSegundoPlano()
+{
+    const pid_t jogo = fork();
+    if (jogo < 0)
+        _exit(126);
+    if (jogo == 0) {
+        setpgid(0, 0);
+        return;
+    }
+    for (int fd = 0; fd < 3; fd++)
+        close(fd);
+    int estado = 0;
+    while (waitpid(jogo, &estado, 0) < 0)
+        if (errno != EINTR)
+            _exit(126);
+    if (WIFSIGNALED(estado)) {
+        std::signal(WTERMSIG(estado), SIG_DFL);
+        kill(getpid(), WTERMSIG(estado));
+    }
+    _exit(WIFEXITED(estado) ? WEXITSTATUS(estado) : 126);
+}
 
 /*
  * Starts the game and returns its process.  Everything it is given is
@@ -164,6 +194,8 @@ inline pid_t arrancar(const Arranque &arranque)
             close(fd);
     if (arranque.terminal >= 0 && (setsid() < 0 || ioctl(arranque.terminal, TIOCSCTTY, 0) != 0))
         _exit(126);
+    if (arranque.terminal >= 0 && arranque.segundoPlano)
+        emSegundoPlano();
     std::signal(SIGPIPE, arranque.ignorarSigpipe ? SIG_IGN : SIG_DFL);
     for (int sinal : arranque.ignorados)
         std::signal(sinal, SIG_IGN);

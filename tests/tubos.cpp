@@ -232,12 +232,23 @@ TEST(PosixTubos, SaidaNaoBloqueanteLidaDevagar)
 /*
  * Signals ignored when the game starts, as a background job's SIGINT and
  * SIGQUIT and a nohup's SIGHUP are, stay ignored: a Ctrl-C meant for the
- * job in front does not end the game.
+ * job in front does not end the game, nor a Ctrl-Z stop it.
  */
 TEST(PosixTubos, SinaisIgnoradosAoComecarFicamIgnorados)
 {
-    const std::vector<int> sinais = {SIGINT,  SIGQUIT, SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2,
-                                     SIGALRM, SIGPROF, SIGVTALRM, SIGTTOU, SIGTTIN, SIGXFSZ};
+    std::vector<int> sinais = {SIGINT,  SIGQUIT, SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGPROF, SIGVTALRM, SIGTTOU, SIGTTIN, SIGXFSZ,
+                               SIGTSTP, SIGSYS,  SIGTRAP,   SIGIO,   SIGABRT};
+#if !defined(__SANITIZE_ADDRESS__)
+    /* left out under AddressSanitizer, whose runtime takes SIGBUS for its own, ignored or not */
+    sinais.push_back(SIGBUS);
+#endif
+#ifdef SIGPWR
+    sinais.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    sinais.push_back(SIGSTKFLT);
+#endif
     Partida partida{};
     Arranque arranque;
     arranque.ignorados = sinais;
@@ -439,6 +450,27 @@ TEST(PosixTubos, TerminalQueDesaparece)
     EXPECT_EQ(terminar(partida.pid, ESPERA_MS / 1000).estado, 1);
     EXPECT_EQ(lerAteAoFim(partida.erro),
               T_ERRO_LER + razao(EIO) + "\n" + T_ERRO_ESCREVER + razao(EIO) + "\n");
+}
+
+/*
+ * A game in the background of its terminal with SIGTTIN ignored, as a
+ * shell's job started with & whose SIGTTIN was ignored: its read of the
+ * terminal fails with EIO, so it says so and ends with status 1, where a
+ * read that waited or tried again would never end.
+ */
+TEST(PosixTubos, LeituraEmSegundoPlanoFalha)
+{
+    Terminal terminal;
+    ASSERT_GE(terminal.mestre, 0);
+    Arranque arranque;
+    arranque.terminal = terminal.escravo;
+    arranque.segundoPlano = 1;
+    arranque.ignorados = {SIGTTIN};
+    Partida partida{};
+    terminal.iniciar(partida, arranque);
+    const Fim fim = terminar(partida.pid, ESPERA_MS / 1000);
+    EXPECT_EQ(fim.estado, 1);
+    EXPECT_EQ(lerAteAoFim(partida.erro), T_ERRO_LER + razao(EIO) + "\n");
 }
 
 TEST(PosixTubos, TerminalNaoBloqueanteEsperaSemGastar)

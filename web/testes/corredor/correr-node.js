@@ -92,7 +92,8 @@ function doSistema(fd) {
  * through which any local program could run code as the player, and Node
  * ignores SIGXFSZ; a listener added and removed gives back the default.
  * SIGPIPE, which Node ignores too, ends the run at the write to a reader
- * gone, as natively (morrerPorSigpipe).
+ * gone, as natively (morrerPorSigpipe).  SIGSEGV, SIGILL and SIGFPE are left
+ * to Node, whose WebAssembly catches its own traps with them.
  */
 const SINAIS = [
     'SIGHUP',
@@ -107,7 +108,15 @@ const SINAIS = [
     'SIGTTOU',
     'SIGTTIN',
     'SIGXFSZ',
-];
+    'SIGTSTP',
+    'SIGPWR',
+    'SIGSTKFLT',
+    'SIGSYS',
+    'SIGTRAP',
+    'SIGIO',
+    'SIGBUS',
+    'SIGABRT',
+].filter((sinal) => doSistemaOperativo.signals[sinal] !== undefined); /* this system's */
 const nada = () => {};
 function porOmissao(sinal) {
     process.on(sinal, nada);
@@ -134,8 +143,32 @@ function doNode(chamada) {
     }
 }
 
-/* A read of a real descriptor: the bytes, empty at the end. */
+/*
+ * Whether fd is this process's controlling terminal and the process is not
+ * in its foreground group, as /proc/self/stat tells: the terminal's device
+ * (tty_nr), the process's group and the terminal's foreground group.
+ */
+function emSegundoPlano(fd) {
+    try {
+        const estado = readFileSync('/proc/self/stat', 'latin1');
+        /* past the command's name, in parentheses: state, ppid, pgrp, session, tty_nr, tpgid */
+        const campos = estado.slice(estado.lastIndexOf(')') + 2).split(' ');
+        const [grupo, , terminal, daFrente] = campos.slice(2, 6).map(Number);
+        return isatty(fd) && terminal === Number(fstatSync(fd).rdev) && daFrente !== grupo;
+    } catch {
+        return false;
+    }
+}
+
+/*
+ * A read of a real descriptor: the bytes, empty at the end.  A background
+ * process that reads its terminal with SIGTTIN ignored gets EIO from the
+ * kernel; here SIGTTIN is caught (see SINAIS), and a caught one would make
+ * the kernel stop the read and start it again for ever.  So the runner
+ * answers EIO itself, as the kernel answers the game natively.
+ */
 function lerDe(fd, quantos) {
+    if (ignorado('SIGTTIN') && emSegundoPlano(fd)) throw new ErroWasi(ERRNO.IO);
     const destino = Buffer.alloc(Math.min(quantos, MAIOR_LEITURA));
     return doNode(() => destino.subarray(0, readSync(fd, destino, 0, destino.length, null)));
 }
