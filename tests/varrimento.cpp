@@ -437,10 +437,19 @@ Resultado correrNativo(const Sessao &s, const std::string &entrada, const Agenda
 
 /*
  * The runner's fault layer and the native library give the same log, call
- * for call (what each asked, gave and failed with), for the same schedules
- * of the console's calls, short counts of every kind among them.  The level
- * file is read otherwise on the two (lines there, whole reads here), so the
- * sessions have none.  Run for the web build only, where there are two.
+ * for call (what each asked, gave and failed with, the errno and the result
+ * columns too), for the same schedules of the console's calls, short counts
+ * of every kind among them.  Two kinds of record only one layer writes, and
+ * chamadasDaConsola leaves them out:
+ *   - reopen, the native console's own open of standard error anew through
+ *     /proc: the runner makes the same open in Node, before any WASI call,
+ *     where its fault layer does not see it, at a number of Node's;
+ *   - fopen, fgets and fclose natively, fopen, fread and fclose under the
+ *     runner: the level file is read in lines there and in whole reads
+ *     here, so the sessions have none, and a schedule's step on the file
+ *     falls on another call (the third, natively the second line's read, is
+ *     the close under the runner).
+ * Run for the web build only, where there are two.
  */
 TEST(Falhas, MesmoRegistoNasDuasCamadas)
 {
