@@ -206,7 +206,11 @@ const painel = new PainelDoFicheiro({
         }
     })(),
     amostra: deBase64(porId('amostra-base64').textContent),
-    /* the loader reads two lines of at most MAX_SALAS bytes each, and no more */
+    /*
+     * the loader reads two lines of at most MAX_SALAS bytes each, and no more;
+     * MAX_SALAS is the game's own bound, read from Brelvina.h and put in here
+     * by the bundler (construir.mjs, its define)
+     */
     lidos: 2 * MAX_SALAS,
 });
 const modulo = new WebAssembly.Module(deBase64(porId('modulo').textContent));
