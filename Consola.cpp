@@ -93,7 +93,7 @@ static int esperarDescritor(int, int, int &erro)
  * opened anew, so the error line is written; a console or a file takes it
  * at once.
  */
-static int aceitaJa(int) { return 1; }
+static int prontoJa(int) { return 1; }
 
 static DestinoDaLinha destinoDaLinha(int fd) { return {fd, 0, 0}; }
 
@@ -194,7 +194,7 @@ static int esperarDescritor(int fd, int paraEscrever, int &erro)
  * cannot (a pipe nobody reads, a terminal whose output is stopped) would
  * hold a write for ever, as a non-blocking one answers EAGAIN.
  */
-static int aceitaJa(int fd)
+static int prontoJa(int fd)
 {
     for (;;) {
         int erro = 0;
@@ -338,7 +338,7 @@ static int escreverNaPlataforma(int fd, const char *bytes, std::size_t tamanho, 
  */
 static int escreverSemEsperar(int fd, const char *bytes, std::size_t tamanho)
 {
-    if (!aceitaJa(fd))
+    if (!prontoJa(fd))
         return EAGAIN;
     const DestinoDaLinha destino = destinoDaLinha(fd);
     int erro = escreverNaPlataforma(destino.fd, bytes, tamanho, 0, destino.enviar);

@@ -23,7 +23,7 @@ const [modulo, amostra, saida, modulos, ...licencas] = process.argv.slice(2);
 const fontes = dirname(fileURLToPath(import.meta.url));
 const { build } = await import(join(modulos, 'esbuild', 'lib', 'main.js'));
 
-async function juntar(entrada, opcoes) {
+async function empacotar(entrada, opcoes) {
     const feito = await build({
         entryPoints: [join(fontes, entrada)],
         bundle: true,
@@ -64,7 +64,7 @@ const MAX_SALAS = maxSalas();
  * player opens, which its tests play too.
  */
 async function scriptDaPagina() {
-    const script = await juntar('pagina.js', {
+    const script = await empacotar('pagina.js', {
         format: 'iife',
         platform: 'browser',
         target: 'es2020',
@@ -96,7 +96,7 @@ const pagina = await fazerPagina();
 writeFileSync(join(saida, 'brelvina.html'), pagina);
 
 /* The runner: its shell script, its script for Node, and the module beside them. */
-const corredor = await juntar(join('testes', 'corredor', 'correr-node.js'), {
+const corredor = await empacotar(join('testes', 'corredor', 'correr-node.js'), {
     format: 'cjs',
     platform: 'node',
     target: 'node18',

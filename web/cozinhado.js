@@ -24,14 +24,14 @@ const apagarNoEcra = (byte) => '\b \b'.repeat(NO_ECRA[byte].length);
  * The line being typed: at most MAX_LINHA bytes, so neither the line nor
  * its echo grows without bound however much is pasted.
  */
-export class Linha {
+class Linha {
     constructor() {
         this.bytes = new Uint8Array(MAX_LINHA);
         this.tamanho = 0;
     }
 
     /* Adds a byte; says whether there was room for it. */
-    juntar(byte) {
+    acrescentar(byte) {
         if (this.tamanho === MAX_LINHA) return false;
         this.bytes[this.tamanho++] = byte;
         return true;
@@ -58,7 +58,7 @@ export class Linha {
  * same however many wait, a million pasted lines among them (an index
  * moves; the array is cut only once half of it is taken).
  */
-export class Fila {
+class Fila {
     constructor() {
         this.itens = [];
         this.inicio = 0;
@@ -68,7 +68,7 @@ export class Fila {
         return this.inicio === this.itens.length;
     }
 
-    juntar(item) {
+    porNoFim(item) {
         this.itens.push(item);
     }
 
@@ -173,15 +173,15 @@ export class ModoCozinhado {
                 this.parar();
                 this.interromper();
             } else if (c >= ' ' || c === '\t') {
-                eco += this.juntar(byteDe(c));
+                eco += this.acrescentar(byteDe(c));
             }
         }
         return eco;
     }
 
     /* A typed byte into the line: its echo, or nothing once the line is full. */
-    juntar(byte) {
-        if (this.linha.juntar(byte)) return NO_ECRA[byte];
+    acrescentar(byte) {
+        if (this.linha.acrescentar(byte)) return NO_ECRA[byte];
         if (!this.cortada) this.avisarCorte();
         this.cortada = true;
         return '';
@@ -195,7 +195,7 @@ export class ModoCozinhado {
 
     enviar(bytes) {
         this.cortada = false;
-        this.prontos.juntar(bytes);
+        this.prontos.porNoFim(bytes);
         if (this.leitor !== null) {
             const leitor = this.leitor;
             this.leitor = null;

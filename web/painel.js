@@ -16,7 +16,7 @@
 import { deIso, FIM_DE_LINHA, paraIso, paraOEcra } from './bytes.js';
 import { ERRNO, ErroWasi, ficheiroDeBytes } from './wasi.js';
 
-export const NOME_DO_FICHEIRO = 'brelvina.cfg';
+const NOME_DO_FICHEIRO = 'brelvina.cfg';
 /* The item the browser keeps: {"existe": false} for no file, or the bytes as ISO-8859-1. */
 export const GUARDADO = 'brelvina.cfg.painel';
 

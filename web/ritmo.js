@@ -19,7 +19,7 @@ import { paraOEcra } from './bytes.js';
 /* The longest the game runs before the page is given a turn, in ms. */
 export const FATIA_MS = 25;
 /* Characters handed to the terminal and not yet shown, past which the game waits. */
-export const LIMITE_PENDENTE = 1 << 20;
+export const LIMITE_POR_MOSTRAR = 1 << 20;
 /*
  * The most characters in one write: the terminal parses a write whole
  * before it looks at the clock, so a write of a megabyte held the page for
@@ -64,7 +64,7 @@ export class Ritmo {
         this.texto = ''; /* gathered in this task, for its end */
         this.feitos = []; /* called once that text is shown */
         this.marcado = false; /* its end is asked for */
-        this.pendente = 0; /* written and not yet shown */
+        this.porMostrar = 0; /* written and not yet shown */
         this.esperas = []; /* games waiting for the terminal */
         this.desde = agora(); /* when the game last got its turn */
         this.jorrando = false; /* a torrent is on */
@@ -92,9 +92,9 @@ export class Ritmo {
             for (const feito of feitos) feito();
             return;
         }
-        this.pendente += texto.length;
+        this.porMostrar += texto.length;
         this.escrita = this.agora();
-        if (!this.jorrando && this.pendente >= TORRENTE) {
+        if (!this.jorrando && this.porMostrar >= TORRENTE) {
             this.jorrando = true;
             this.jorro(true);
         }
@@ -102,10 +102,10 @@ export class Ritmo {
             const pedaco = texto.slice(i, i + PEDACO);
             const ultimo = i + PEDACO >= texto.length;
             this.terminal.write(pedaco, () => {
-                this.pendente -= pedaco.length;
+                this.porMostrar -= pedaco.length;
                 if (ultimo) for (const feito of feitos) feito();
-                if (this.pendente < LIMITE_PENDENTE) this.soltar();
-                if (this.pendente === 0 && this.jorrando) this.esperarCalma();
+                if (this.porMostrar < LIMITE_POR_MOSTRAR) this.soltar();
+                if (this.porMostrar === 0 && this.jorrando) this.esperarCalma();
             });
         }
     }
@@ -116,7 +116,7 @@ export class Ritmo {
         this.calmaMarcada = true;
         this.esperar(() => {
             this.calmaMarcada = false;
-            if (this.pendente > 0) return; /* the write that ends it asks again */
+            if (this.porMostrar > 0) return; /* the write that ends it asks again */
             if (this.texto !== '' || this.agora() - this.escrita < CALMA_MS) this.esperarCalma();
             else {
                 this.jorrando = false;
@@ -141,13 +141,13 @@ export class Ritmo {
 
     /*
      * A write of the game's: taken whole.  It answers at once, or, when the
-     * terminal has LIMITE_PENDENTE to show or the game has run FATIA_MS, with
+     * terminal has LIMITE_POR_MOSTRAR to show or the game has run FATIA_MS, with
      * a Promise that settles once the page has had its turn.
      */
     escrever(bytes) {
         const n = bytes.length;
         this.mostrar(paraOEcra(bytes));
-        const cheio = this.pendente + this.texto.length >= LIMITE_PENDENTE;
+        const cheio = this.porMostrar + this.texto.length >= LIMITE_POR_MOSTRAR;
         if (!cheio && this.agora() - this.desde < FATIA_MS) return n;
         return new Promise((continuar) => {
             const retomar = () => {

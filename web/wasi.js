@@ -381,7 +381,7 @@ export class CamadaWasi {
     }
 
     /* The bytes of the iovecs, as one array. */
-    juntar(lista) {
+    bytesDosVetores(lista) {
         const bytes = this.bytes();
         if (lista.length === 1) return bytes.subarray(lista[0][0], lista[0][0] + lista[0][1]);
         const todos = new Uint8Array(tamanhoDe(lista));
@@ -394,7 +394,7 @@ export class CamadaWasi {
     }
 
     fd_write(fd, iovs, quantos, nEscritos) {
-        const todos = this.juntar(this.vetores(iovs, quantos));
+        const todos = this.bytesDosVetores(this.vetores(iovs, quantos));
         return responder(
             () => this.descritor(fd).escrever(todos),
             (escritos) => {

@@ -199,13 +199,11 @@ function aguardar() {
  */
 function semEspera(fd) {
     try {
-        const estado = fstatSync(fd);
-        if (estado.isFIFO() || (estado.isCharacterDevice() && reabreIgual(fd, estado.rdev)))
-            if (podeEscrever(fd))
-                return openSync(
-                    `/proc/self/fd/${fd}`,
-                    constants.O_WRONLY | constants.O_NONBLOCK | constants.O_NOCTTY,
-                );
+        if (reabreIgual(fd, fstatSync(fd)))
+            return openSync(
+                `/proc/self/fd/${fd}`,
+                constants.O_WRONLY | constants.O_NONBLOCK | constants.O_NOCTTY,
+            );
     } catch {
         /* no /proc, or a pipe whose reader is gone: the descriptor itself */
     }
@@ -216,11 +214,23 @@ function semEspera(fd) {
 const maior = (rdev) => Number((BigInt(rdev) >> 8n) & 0xfffn);
 const menor = (rdev) => Number((BigInt(rdev) & 0xffn) | ((BigInt(rdev) >> 12n) & ~0xffn));
 
-/* A terminal that stands for itself alone, as the native console's rule. */
-function reabreIgual(fd, rdev) {
-    const multiplexador =
-        (maior(rdev) === 5 && menor(rdev) <= 2) || (maior(rdev) === 4 && menor(rdev) === 0);
-    return !multiplexador && isatty(fd);
+/*
+ * The terminals that stand for another one, as the native console names
+ * them: /dev/tty, /dev/console, /dev/ptmx (5, 0 to 2) and /dev/tty0 (4, 0).
+ */
+const ehMultiplexador = (rdev) =>
+    (maior(rdev) === 5 && menor(rdev) <= 2) || (maior(rdev) === 4 && menor(rdev) === 0);
+
+/*
+ * Whether opening the descriptor anew through /proc gives the same object
+ * with the same right to write, as the native console's reabreIgual: a pipe
+ * or FIFO, or a terminal that stands for itself alone, on a descriptor open
+ * for writing.
+ */
+function reabreIgual(fd, estado) {
+    if (!podeEscrever(fd)) return false;
+    if (estado.isFIFO()) return true;
+    return estado.isCharacterDevice() && !ehMultiplexador(estado.rdev) && isatty(fd);
 }
 
 /* Whether the descriptor's own access mode allows writing, as /proc tells. */

@@ -11,7 +11,7 @@ import { describe, test } from 'node:test';
 import { deIso, paraIso, paraOEcra } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { GUARDADO, PainelDoFicheiro } from '../../painel.js';
-import { CALMA_MS, FATIA_MS, LIMITE_PENDENTE, PEDACO, Ritmo, TORRENTE } from '../../ritmo.js';
+import { CALMA_MS, FATIA_MS, LIMITE_POR_MOSTRAR, PEDACO, Ritmo, TORRENTE } from '../../ritmo.js';
 import { DEMASIADO, ESPERA_MS, LINHAS_DITAS, Voz } from '../../voz.js';
 import { ERRNO, ErroWasi } from '../../wasi.js';
 
@@ -239,7 +239,7 @@ describe('the pace of the screen', () => {
 
     test('the game waits while the terminal has much to show, until it has shown it', async () => {
         const f = ritmo();
-        const muito = new Uint8Array(LIMITE_PENDENTE).fill(65);
+        const muito = new Uint8Array(LIMITE_POR_MOSTRAR).fill(65);
         const escrita = f.ritmo.escrever(muito);
         assert.ok(escrita instanceof Promise);
         f.tarefas.correr();
@@ -253,7 +253,7 @@ describe('the pace of the screen', () => {
         await null;
         assert.equal(acabou, false, "not in the terminal's task");
         f.tarefas.correr();
-        assert.equal(await escrita, LIMITE_PENDENTE);
+        assert.equal(await escrita, LIMITE_POR_MOSTRAR);
     });
 
     test('a torrent is told when written, and over once all is shown and a calm has passed', () => {
