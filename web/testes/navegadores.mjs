@@ -6,8 +6,12 @@
  *   node navegadores.mjs BROWSER PAGE RUNNER NODE_MODULES OUTPUT_FOLDER
  *
  * BROWSER is chromium, firefox or webkit.
- * First the page's own words: the terminal's accessible name in Portuguese,
- * its focus outline, and the help that says how a run ends.  Then the runs:
+ * Each numbered run below, and each small screen after them, is a scenario
+ * of its own, on a page opened afresh: a scenario ends at its first failing
+ * step, which is named, and the scenarios after it still run, in this
+ * browser.  First the page's own words: the terminal's accessible name in
+ * Portuguese, its focus outline, and the help that says how a game and a
+ * run end.  Then the runs:
  *   1. with the sample level file in the panel: both levels typed, a game
  *      won, an option off the menu (its accents), the score notice, the
  *      level file loaded, and 9; the page says the run ended, the focus
@@ -146,18 +150,39 @@ const colar = (p, texto) =>
 /* The most characters a typed line holds, as a Linux terminal's (MAX_CANON less one). */
 const MAX_LINHA = 4095;
 
+/* A step that failed: its scenario ends there, and the next one begins. */
+class PassoFalhado extends Error {}
+
 let falhas = 0;
 function verificar(condicao, o_que, detalhe = '') {
     console.log(`${condicao ? 'ok' : 'not ok'} - ${navegador}: ${o_que}`);
-    if (!condicao) {
-        falhas++;
-        if (detalhe)
-            console.log(
-                detalhe
-                    .split('\n')
-                    .map((l) => `# ${l}`)
-                    .join('\n'),
-            );
+    if (condicao) return;
+    falhas++;
+    if (detalhe)
+        console.log(
+            detalhe
+                .split('\n')
+                .map((l) => `# ${l}`)
+                .join('\n'),
+        );
+    throw new PassoFalhado(o_que);
+}
+
+/*
+ * One scenario, on a page opened afresh: it stops at its first failing step
+ * (or a wait that ran out), which is named, and whatever it failed at, the
+ * scenarios after it still run, since none needs what another left.
+ */
+async function cenario(nome, corpo) {
+    try {
+        await corpo();
+    } catch (erro) {
+        if (!(erro instanceof PassoFalhado)) {
+            falhas++;
+            console.log(`not ok - ${navegador}: ${nome}: ${erro.message}`);
+            console.log(String(erro.stack ?? erro).replace(/^/gm, '# '));
+        }
+        console.log(`# ${navegador}: the scenario "${nome}" ended at that step`);
     }
 }
 
@@ -409,11 +434,13 @@ async function sessoesDoTeclado(p) {
 }
 
 /*
- * Run 3, the page opened again: the panel as it was left, then a level file
+ * Run 3, the page opened again: the panel as it was left ("no file"), then a level file
  * of escape sequences, shown as signs that act in no way (no link, no
  * colour, no title), however the terminal is clicked; Ctrl-C ends the run.
  */
 async function sessaoDeEscapes(p) {
+    await abrirPagina(p);
+    await p.clicar('#sem-ficheiro');
     await abrirPagina(p);
     const guardado = await textoDe(p, 'estado-do-ficheiro');
     verificar(guardado.startsWith('Sem ficheiro'), 'the panel is kept between visits', guardado);
@@ -571,13 +598,12 @@ async function copiarEColarEscape(p) {
 }
 
 /*
- * Run 4, ended by the button Parar: the game got the lines as they were
- * left, and the focus is back in the terminal.
+ * Run 4, on a page opened afresh, ended by the button Parar: the game got
+ * the lines as they were left, and the focus is back in the terminal.
  */
 async function sessaoParada(p) {
-    const inicio = (await saidaDoJogo(p)).length;
-    await p.clicar('#recomecar');
-    await esperarPrompt(p, inicio, 'run 4');
+    await abrirPagina(p);
+    const inicio = 0;
     await editarLinhaLonga(p);
     const menu = (await saidaDoJogo(p)).length;
     await p.teclar('7');
@@ -600,12 +626,16 @@ async function sessaoParada(p) {
 }
 
 /*
- * Run 5: a 50 MB level file loaded from the disk.  The panel keeps the
+ * Run 5, begun by a click on Recomeçar once the page's first run has
+ * ended: a 50 MB level file loaded from the disk.  The panel keeps the
  * bytes the game reads and says the file is larger, and option 3 then
  * answers as the runner does with the whole file.  Then the browser's
  * storage is filled, and an edit of the panel says it was not kept.
  */
 async function sessaoDoFicheiroGrande(p) {
+    await abrirPagina(p);
+    await p.tecla('d', true);
+    await esperarFim(p, 'the end of the first run, by Ctrl-D');
     const pasta = mkdtempSync(join(tmpdir(), 'brelvina-grande-'));
     try {
         const cabeca = Buffer.from('E.T.G\n..\n');
@@ -831,19 +861,8 @@ async function sessaoDoLeitor(p) {
     );
 }
 
-async function jogar(p) {
-    await sessoesDoTeclado(p);
-    await sessaoDeEscapes(p);
-    await sessaoParada(p);
-    await sessaoDoFicheiroGrande(p);
-    await sessaoDoLeitor(p);
-    const pedidos = (await p.pedidos()).filter(
-        (u) => u !== URL_DA_PAGINA && !u.startsWith('data:'),
-    );
-    verificar(pedidos.length === 0, 'no request but the page itself', pedidos.join('\n'));
-    const formas = navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita'];
-    for (const forma of formas) await sessaoEstreita(p, forma);
-    /* last, since a Tab past the page's last control leaves it for the browser */
+/* Every control reached with Tab from the terminal, and back with Shift-Tab. */
+async function percorrerAPagina(p) {
     await abrirPagina(p);
     await p.clicar('#terminal');
     const { visitados, controlos } = await percorrerComTab(p);
@@ -855,11 +874,32 @@ async function jogar(p) {
     );
 }
 
+/* What the driver saw asked of the network in all the scenarios: the page alone. */
+async function semPedidos(p) {
+    const pedidos = (await p.pedidos()).filter(
+        (u) => u !== URL_DA_PAGINA && !u.startsWith('data:'),
+    );
+    verificar(pedidos.length === 0, 'no request but the page itself', pedidos.join('\n'));
+}
+
+const CENARIOS = [
+    ['runs 1 and 2, from the keyboard', sessoesDoTeclado],
+    ['run 3, a level of escapes', sessaoDeEscapes],
+    ['run 4, ended by Parar', sessaoParada],
+    ['run 5, a large level file', sessaoDoFicheiroGrande],
+    ['run 6, what a screen reader hears', sessaoDoLeitor],
+    ...(navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita']).map((forma) => [
+        `a small screen: ${forma}`,
+        (p) => sessaoEstreita(p, forma),
+    ]),
+    /* last but the requests, since a Tab past the page's last control leaves it for the browser */
+    ['every control by Tab', percorrerAPagina],
+    ['no request', semPedidos],
+];
+
 const p = await abrirNavegador(navegador, modulos, { antesDaPagina: GRAVADOR });
 try {
-    await jogar(p);
-} catch (erro) {
-    verificar(false, 'the session played to its end', String(erro.stack ?? erro));
+    for (const [nome, corpo] of CENARIOS) await cenario(nome, () => corpo(p));
 } finally {
     await p.fechar();
 }
