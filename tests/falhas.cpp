@@ -15,6 +15,8 @@
 #include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +30,7 @@ using FnLinha = char *(*)(char *, int, FILE *);
 using FnFechar = int (*)(FILE *);
 using FnAbrirDescritor = int (*)(const char *, int, ...);
 using FnEnviar = ssize_t (*)(int, const void *, size_t, int);
+using FnEstado = int (*)(int, struct stat *);
 
 /* The C library's own calls, found once. */
 struct Reais {
@@ -41,6 +44,7 @@ struct Reais {
     FnFechar erroDoFicheiro;
     FnAbrirDescritor abrirDescritor;
     FnEnviar enviar;
+    FnEstado estado;
 };
 
 template <typename Fn> Fn real(const char *nome)
@@ -54,7 +58,7 @@ Reais &reais()
         real<FnLer>("read"),      real<FnEscrever>("write"), real<FnSelect>("select"),
         real<FnPoll>("poll"),     real<FnAbrir>("fopen"),    real<FnLinha>("fgets"),
         real<FnFechar>("fclose"), real<FnFechar>("ferror"),  real<FnAbrirDescritor>("open"),
-        real<FnEnviar>("send"),
+        real<FnEnviar>("send"),   real<FnEstado>("fstat"),
     };
     return r;
 }
@@ -98,6 +102,9 @@ struct Estado {
     int registo = -1; /* the log's descriptor, or -1 */
     unsigned int chamadas = 0;
     unsigned int esperasFeitas = 0; /* waits on the input or the output */
+    int outroDispositivo = 0;       /* fstat of the error descriptor tells dispositivo */
+    dev_t dispositivo = 0;
+    int erroAoReabrir = 0; /* the errno its open anew fails with, or 0 */
 };
 
 Estado estado;
@@ -401,6 +408,15 @@ void armarPeloAmbiente()
     }
     if (registo != nullptr)
         estado.registo = abrirRegisto(registo);
+    unsigned int maior = 0, menor = 0;
+    const char *dispositivo = std::getenv("BRELVINA_FALHAS_DISPOSITIVO");
+    if (dispositivo != nullptr && std::sscanf(dispositivo, "%u:%u", &maior, &menor) == 2) {
+        estado.outroDispositivo = 1;
+        estado.dispositivo = makedev(maior, menor);
+    }
+    const char *reabrir = std::getenv("BRELVINA_FALHAS_REABRIR");
+    if (reabrir != nullptr)
+        estado.erroAoReabrir = errnoDeixado(erroDoPasso(reabrir[0]));
 }
 
 } // namespace
@@ -516,16 +532,34 @@ extern "C" int open(const char *caminho, int modo, ...)
         permissoes = va_arg(argumentos, int);
         va_end(argumentos);
     }
-    const int fd = reais().abrirDescritor(caminho, modo, permissoes);
-    if (estado.armado && fd >= 0 && estado.erros >= 0) {
-        char proprio[32];
+    char proprio[32] = "";
+    if (estado.armado && estado.erros >= 0)
         std::snprintf(proprio, sizeof proprio, "/proc/self/fd/%d", estado.erros);
-        if (std::strcmp(caminho, proprio) == 0) {
-            estado.outrosErros = fd;
-            registar("reopen", estado.erros, 0, fd, 0);
-        }
+    const int reaberto = proprio[0] != '\0' && std::strcmp(caminho, proprio) == 0;
+    if (reaberto && estado.erroAoReabrir != 0) {
+        registar("reopen", estado.erros, 0, -1, estado.erroAoReabrir);
+        errno = estado.erroAoReabrir;
+        return -1;
+    }
+    const int fd = reais().abrirDescritor(caminho, modo, permissoes);
+    if (reaberto && fd >= 0) {
+        estado.outrosErros = fd;
+        registar("reopen", estado.erros, 0, fd, 0);
     }
     return fd;
+}
+
+/*
+ * The error descriptor's device number, as fstat tells it, is the one
+ * BRELVINA_FALHAS_DISPOSITIVO names, where it names one: so a test can put
+ * any terminal's number on a real terminal.
+ */
+extern "C" int fstat(int fd, struct stat *info)
+{
+    const int feito = reais().estado(fd, info);
+    if (feito == 0 && estado.armado && estado.outroDispositivo && fd == estado.erros)
+        info->st_rdev = estado.dispositivo;
+    return feito;
 }
 
 /*

@@ -3,8 +3,9 @@
  * Faults made to order for the console's reads, writes and waits (Linux).
  *
  * falhas.cpp defines read, write and select in front of the C library's
- * (and open, to know the error descriptor opened anew for its line, and
- * send, which writes the line to a socket):
+ * (and open, to know the error descriptor opened anew for its line, fstat,
+ * to tell another device number of it, and send, which writes the line to
+ * a socket):
  * preloaded into the game (LD_PRELOAD), or linked into the fuzz target.  It
  * watches three descriptors, the console's input, output and errors; each
  * call on them takes the next step of the schedule for its kind (reads,
@@ -76,6 +77,13 @@
  *                            RESULT is the new descriptor),
  *                            with the errno of a real call that failed, and
  *                            a line "violacao: ..." for a broken promise
+ *
+ *   BRELVINA_FALHAS_DISPOSITIVO
+ *                            MAJOR:MINOR, the device number fstat tells of
+ *                            the error descriptor, whatever it is
+ *   BRELVINA_FALHAS_REABRIR  a letter of the schedules (E, M, ...): the error
+ *                            descriptor's open anew through /proc fails with
+ *                            its errno, logged as a reopen whose RESULT is -1
  *
  * A schedule too long for the library ends the run at once with a message
  * on standard error and status 125.

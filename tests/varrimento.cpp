@@ -818,6 +818,79 @@ TEST(Falhas, LinhaDeErroChegaAoQueOErroNomeia)
 }
 
 /*
+ * Which terminals stand for another one, by the device number that fstat
+ * tells of standard error (the fault library puts each on a real terminal):
+ * /dev/tty, /dev/console and /dev/ptmx (5, 0 to 2) and /dev/tty0 (4, 0) are
+ * written as they are; any other terminal, a virtual console such as
+ * /dev/tty1 (4, 1) or a pty (136, 5), is opened anew.  The line arrives
+ * either way.  The runner's rule is the same table, in its unit tests.
+ */
+TEST(Falhas, TerminaisQueValemPorOutro)
+{
+    if (web())
+        GTEST_SKIP() << "the fault library cannot tell Node's fstat another device number";
+    const struct {
+        const char *dispositivo;
+        int reaberto;
+    } casos[] = {{"5:0", 0}, {"5:1", 0},  {"5:2", 0},   {"4:0", 0},
+                 {"4:1", 1}, {"4:63", 1}, {"136:5", 1}, {"5:3", 1}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.dispositivo);
+        ErroDaCorrida e = prepararErro(TERMINAL);
+        ASSERT_GE(e.jogo, 0);
+        Corrida c;
+        c.entrada = "5 9\n";
+        c.para = CHEIA;
+        c.erros = e.jogo;
+        c.limite = 10;
+        c.arranque.preload = {BRELVINA_FALHAS};
+        c.arranque.ambiente = {std::string("BRELVINA_FALHAS_DISPOSITIVO=") + caso.dispositivo,
+                               "BRELVINA_FALHAS_REGISTO=registo"};
+        const Resultado r = testes::correr(c);
+        EXPECT_EQ(r.estado, 1);
+        EXPECT_EQ(r.registo.find("reopen") != std::string::npos, caso.reaberto == 1) << r.registo;
+        EXPECT_EQ(lerTudoSemEsperar(e.leitor), T_ERRO_ESCREVER + razao(ENOSPC) + "\n");
+        for (int fd : e.fechar)
+            close(fd);
+    }
+}
+
+/*
+ * A run that fails both to read and to write says both, in two lines, and
+ * when the open anew of a pipe standard error fails (no descriptor left, or
+ * a device that cannot be opened), both go through standard error itself:
+ * written, not sent, and not closed after the first.
+ */
+TEST(Falhas, ReaberturaQueFalhaDeixaAsDuasLinhas)
+{
+    if (web())
+        GTEST_SKIP() << "the runner opens standard error anew in Node, where no fault reaches";
+    for (const char *reabrir : {"M", "E", ""}) {
+        SCOPED_TRACE(std::string("the open anew: ") + (*reabrir ? reabrir : "real"));
+        ErroDaCorrida e = prepararErro(TUBO);
+        ASSERT_GE(e.jogo, 0);
+        Corrida c;
+        c.entrada = "5 9\n";
+        c.erros = e.jogo;
+        c.limite = 10;
+        c.arranque.preload = {BRELVINA_FALHAS};
+        c.arranque.ambiente = {"BRELVINA_FALHAS_LER=E", "BRELVINA_FALHAS_ESCREVER=.N",
+                               std::string("BRELVINA_FALHAS_REABRIR=") + reabrir,
+                               "BRELVINA_FALHAS_REGISTO=registo"};
+        const Resultado r = testes::correr(c);
+        EXPECT_EQ(r.estado, 1);
+        EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
+        EXPECT_EQ(r.registo.find("reopen 2 0 -1") != std::string::npos, *reabrir != '\0')
+            << r.registo;
+        EXPECT_EQ(lerTudoSemEsperar(e.leitor),
+                  T_ERRO_LER + razao(EIO) + "\n" + T_ERRO_ESCREVER + razao(ENOSPC) + "\n")
+            << r.registo;
+        for (int fd : e.fechar)
+            close(fd);
+    }
+}
+
+/*
  * The library's log never takes a standard descriptor: with standard error
  * closed, the error line about a full disk is lost (EBADF), and nothing of
  * it reaches the log.

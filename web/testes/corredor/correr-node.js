@@ -45,6 +45,7 @@ import {
     SaidaDaConsola,
 } from '../../wasi.js';
 import { armarFalhas } from './falhas.js';
+import { ehMultiplexador } from './terminais.js';
 
 /* The WASI errno for a Node error's code; any other is EIO. */
 const ERROS = {
@@ -209,17 +210,6 @@ function semEspera(fd) {
     }
     return fd;
 }
-
-/* Linux's device numbers: the major and minor parts of st_rdev. */
-const maior = (rdev) => Number((BigInt(rdev) >> 8n) & 0xfffn);
-const menor = (rdev) => Number((BigInt(rdev) & 0xffn) | ((BigInt(rdev) >> 12n) & ~0xffn));
-
-/*
- * The terminals that stand for another one, as the native console names
- * them: /dev/tty, /dev/console, /dev/ptmx (5, 0 to 2) and /dev/tty0 (4, 0).
- */
-const ehMultiplexador = (rdev) =>
-    (maior(rdev) === 5 && menor(rdev) <= 2) || (maior(rdev) === 4 && menor(rdev) === 0);
 
 /*
  * Whether opening the descriptor anew through /proc gives the same object

@@ -12,6 +12,7 @@ import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, test } from 'node:test';
+import { ehMultiplexador } from '../corredor/terminais.js';
 
 const corredor = process.env.BRELVINA_WASI;
 const pasta = mkdtempSync(join(tmpdir(), 'brelvina-corredor-'));
@@ -38,4 +39,24 @@ test('its module missing, it says so on standard error, with status 70', () => {
     assert.equal(r.status, 70);
     assert.equal(r.stdout, '');
     assert.match(r.stderr, /^brelvina-wasi: .*brelvina\.wasm/);
+});
+
+/* Linux's st_rdev for a major and a minor number, as makedev makes it. */
+const dispositivo = (maior, menor) =>
+    (menor & 0xff) | ((maior & 0xfff) << 8) | ((menor & ~0xff) << 12);
+
+test('the terminals that stand for another are those the native console names', () => {
+    const casos = [
+        [5, 0, true] /* /dev/tty */,
+        [5, 1, true] /* /dev/console */,
+        [5, 2, true] /* /dev/ptmx, a pty master's device */,
+        [4, 0, true] /* /dev/tty0 */,
+        [4, 1, false] /* /dev/tty1, a virtual console of its own */,
+        [4, 63, false],
+        [136, 5, false] /* a pty */,
+        [136, 300, false] /* a pty past the first 256 */,
+        [5, 3, false],
+    ];
+    for (const [maior, menor, outro] of casos)
+        assert.equal(ehMultiplexador(dispositivo(maior, menor)), outro, `${maior}:${menor}`);
 });
