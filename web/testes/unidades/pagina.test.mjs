@@ -34,6 +34,16 @@ describe('bytes', () => {
         assert.equal(deIso(paraIso('ção')), 'ção');
         assert.deepEqual([...paraIso('a😀b€')], [97, 63, 98, 63]);
     });
+
+    test('runs of plain bytes longer than a piece of the decoding come out whole', () => {
+        const simples = Array.from({ length: 20000 }, (_, i) => {
+            const b = 0x20 + (i % 0xc0);
+            return b < 0x7f ? b : b + 0x21; /* past DEL and the C1 controls */
+        }).map((b) => Math.min(b, 0xff));
+        const bytes = Uint8Array.from(simples);
+        assert.equal(paraOEcra(bytes), Buffer.from(bytes).toString('latin1'));
+        assert.equal(deIso(bytes), Buffer.from(bytes).toString('latin1'));
+    });
 });
 
 /* The cooked mode of a run, its echo gathered, each later task run when asked. */
@@ -76,6 +86,14 @@ describe('the cooked mode', () => {
     });
 
     test("Backspace erases a sign's every cell", () => {
+        const vazio = cozinhado();
+        vazio.modo.teclado('\x7f\x7f5\r');
+        assert.deepEqual(vazio.linhas(), ['5\n'], 'Backspace on an empty line erases nothing');
+        assert.equal(vazio.eco, '5\r\n', 'nor the prompt before it');
+        const latin = cozinhado();
+        latin.modo.teclado('\xff\xa0\x7f\xe7\r');
+        assert.deepEqual(latin.linhas(), ['\xff\xe7\n'], 'ÿ and ç as their bytes');
+        assert.equal(latin.eco, '\xff\xa0\b \b\xe7\r\n', 'a no-break space is one cell');
         const f = cozinhado();
         f.modo.teclado('a\t\x7f\x7f');
         assert.equal(f.eco, 'a^I\b \b\b \b\b \b');
@@ -130,11 +148,14 @@ describe('the cooked mode', () => {
 
     test('a long paste goes in a slice a task, an emoji never split between two', () => {
         const f = cozinhado();
-        const texto = `${'x'.repeat(TECLADO_POR_FATIA - 1)}😀\r`;
-        f.modo.teclado(texto, true);
+        /* short lines, so that the emoji, whose first half ends the first slice, is seen */
+        const linhas = `${'x'.repeat(99)}\r`.repeat(Math.floor(TECLADO_POR_FATIA / 100));
+        const antes = 'x'.repeat(TECLADO_POR_FATIA - 1 - linhas.length);
+        f.modo.teclado(`${linhas}${antes}😀b\r`, true);
         assert.equal(f.tarefas.length, 1, 'the rest waits for a later task');
         f.correrTarefas();
-        assert.deepEqual(f.linhas(), [`${'x'.repeat(MAX_LINHA)}\n`]);
+        assert.equal(f.linhas().pop(), `${antes}?b\n`);
+        assert.ok(f.eco.endsWith(`${antes}?b\r\n`));
     });
 
     test('a read takes at most what was asked, and waits for a line when none is ready', async () => {
@@ -276,6 +297,36 @@ describe('the pace of the screen', () => {
         assert.deepEqual(f.jorros, [true, false]);
         assert.deepEqual(f.esperas, []);
     });
+
+    test('a second torrent is told again, and over again, whatever was written last', () => {
+        const f = ritmo();
+        for (const ultimo of ['eco\r\n', '']) {
+            f.ritmo.mostrar('x'.repeat(TORRENTE));
+            if (ultimo !== '') f.ritmo.mostrar(ultimo);
+            f.tarefas.correr();
+            f.mostrarTudo();
+            f.agora += CALMA_MS;
+            f.esperarUma();
+        }
+        assert.deepEqual(f.jorros, [true, false, true, false]);
+    });
+
+    test('once all is shown nothing is kept: every callback and waiting game let go', async () => {
+        const f = ritmo();
+        let chamado = 0;
+        f.ritmo.mostrar('x'.repeat(2 * PEDACO), () => chamado++);
+        const escrita = f.ritmo.escrever(new Uint8Array(LIMITE_POR_MOSTRAR).fill(65));
+        f.tarefas.correr();
+        assert.deepEqual(
+            f.escrito.map((t) => t.length),
+            [PEDACO, PEDACO, ...Array(LIMITE_POR_MOSTRAR / PEDACO).fill(PEDACO)],
+        );
+        f.mostrarTudo();
+        f.tarefas.correr();
+        assert.equal(await escrita, LIMITE_POR_MOSTRAR);
+        assert.equal(chamado, 1, 'a text of whole pieces calls back once');
+        assert.deepEqual([f.ritmo.feitos, f.ritmo.esperas, f.ritmo.porMostrar], [[], [], 0]);
+    });
 });
 
 /* A voice and its live region, each wait run when asked. */
@@ -326,6 +377,19 @@ describe("the screen reader's voice", () => {
         f.voz.ouvir(iso('> '));
         f.esperarTudo();
         assert.equal(f.regiao.textContent, '> ');
+    });
+
+    test('the lines are counted over every write since the player typed, a line feed first too', () => {
+        const f = voz();
+        for (let i = 0; i < LINHAS_DITAS; i++) f.voz.ouvir(iso(`${i}\n`));
+        f.voz.ouvir(iso('> '));
+        f.esperarTudo();
+        assert.ok(f.regiao.textContent.endsWith(`${LINHAS_DITAS - 1}\n${DEMASIADO}`));
+        f.voz.calar();
+        f.voz.ouvir(iso(`\n${'a\n'.repeat(LINHAS_DITAS - 1)}`));
+        f.voz.ouvir(iso('> '));
+        f.esperarTudo();
+        assert.equal(f.regiao.textContent, `\n${'a\n'.repeat(LINHAS_DITAS - 1)}${DEMASIADO}`);
     });
 });
 
@@ -469,8 +533,48 @@ describe('the level file panel', () => {
     });
 
     test('a browser that keeps nothing is said, and the panel works for the visit', () => {
+        const restaurado = painel(
+            armazenamento({ [GUARDADO]: JSON.stringify({ existe: true, bytes: 'E.T\nG\xe7\n' }) }),
+        );
+        assert.equal(
+            restaurado.e.texto.value,
+            'E.T\nG\xe7\n',
+            'a kept panel comes back, bytes and all',
+        );
+        assert.equal(restaurado.e.estado.textContent, 'brelvina.cfg: 7 bytes, 2 fins de linha.');
         const { p, e } = painel(null);
         assert.match(e.estado.textContent, /não guardou/);
+        assert.equal(deIso(p.abrir('brelvina.cfg').ler(100)), deIso(AMOSTRA));
+    });
+
+    test('its buttons: Carregar opens the choice, a choice is read each time, none is nothing', async () => {
+        const { p, e } = painel();
+        let escolhas = 0;
+        e.escolha.click = () => escolhas++;
+        e.carregar.click();
+        assert.equal(escolhas, 1);
+        const casos = [
+            [iso('E'), 'brelvina.cfg: 1 bytes, 0 fins de linha.'],
+            [new Uint8Array(198).fill(46), 'brelvina.cfg: 198 bytes, 0 fins de linha.'],
+        ];
+        for (const [bytes, frase] of casos) {
+            for (let vez = 0; vez < 2; vez++) {
+                e.texto.value = 'outro';
+                e.texto.disparar('input');
+                e.escolha.files = [ficheiro('n.cfg', bytes)];
+                e.escolha.value = 'n.cfg';
+                await e.escolha.disparar('change');
+                assert.equal(e.texto.value, deIso(bytes), `chosen ${vez + 1} times`);
+                assert.equal(e.estado.textContent, frase);
+                assert.equal(e.escolha.value, '', 'the same file can be chosen again');
+            }
+        }
+        e.escolha.files = [];
+        await e.escolha.disparar('change');
+        assert.equal(e.texto.value, '.'.repeat(198), 'an emptied choice changes nothing');
+        e.amostra.click();
+        assert.equal(e.texto.value, deIso(AMOSTRA));
+        assert.equal(e.estado.textContent, 'brelvina.cfg: 19 bytes, 2 fins de linha.');
         assert.equal(deIso(p.abrir('brelvina.cfg').ler(100)), deIso(AMOSTRA));
     });
 });
