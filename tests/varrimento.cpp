@@ -911,7 +911,10 @@ TEST(Falhas, RegistoForaDosDescritoresPadrao)
     EXPECT_EQ(r.registo.find("brelvina:"), std::string::npos) << r.registo;
 }
 
-/* A schedule longer than the library holds is refused, not cut short. */
+/*
+ * A schedule longer than the library holds is refused, not cut short; one
+ * as long as it holds is taken whole.
+ */
 TEST(Falhas, AgendaLongaDemaisRecusada)
 {
     const Sessao s = {"longa", SEM_FICHEIRO, "", "9\n", ""};
@@ -919,6 +922,9 @@ TEST(Falhas, AgendaLongaDemaisRecusada)
     EXPECT_EQ(r.estado, 125);
     EXPECT_EQ(r.saida, "");
     EXPECT_EQ(r.erro, "falhas: a schedule is longer than this library holds\n");
+    r = correr(s, s.entrada, {std::string(FALHAS_PASSOS - 2, '.') + "E", "", "", ""});
+    EXPECT_EQ(r.estado, 0) << r.erro;
+    EXPECT_EQ(r.saida, T_MENU T_SAIR);
 }
 
 } // namespace

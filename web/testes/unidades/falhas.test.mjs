@@ -143,8 +143,76 @@ describe('every promise the layer checks is seen when broken', () => {
             },
         ],
     ];
-    for (const [promessa, agendas, quebrar] of casos)
-        test(promessa, () => {
+    /* the other ways each promise is broken: by another failure, or another call after it */
+    const outros = [
+        [
+            'espera pela entrada depois de ela parar',
+            { LER: 'E' },
+            (f) => {
+                errno(() => f.entrada.ler(8));
+                f.entrada.aguardar(false);
+            },
+        ],
+        [
+            'espera pela entrada depois de ela parar',
+            { ESPERAR: '0' },
+            (f) => {
+                f.entrada.aguardar(false);
+                f.entrada.aguardar(false);
+            },
+        ],
+        [
+            'leitura depois de uma escrita falhar',
+            { ESCREVER: '0' },
+            (f) => {
+                f.saida.escrever(um);
+                f.entrada.ler(8);
+            },
+        ],
+        [
+            'leitura depois de uma escrita falhar',
+            { ESPERAR: '0' },
+            (f) => {
+                f.saida.aguardar(true);
+                f.entrada.ler(8);
+            },
+        ],
+        [
+            'leitura depois de a entrada parar',
+            { LER: '0' },
+            (f) => {
+                f.entrada.ler(8);
+                f.entrada.ler(8);
+            },
+        ],
+        [
+            'escrita depois de uma escrita falhar',
+            { ESCREVER: 'E' },
+            (f) => {
+                errno(() => f.saida.escrever(um));
+                f.saida.escrever(um);
+            },
+        ],
+        [
+            'linha de erro depois de o descritor de erros a recusar',
+            { ERROS: 'E' },
+            (f) => {
+                errno(() => f.erros.prontoJa(true));
+                f.erros.escrever(um);
+            },
+        ],
+        ...['.0', '.a', '.E'].map((letras) => [
+            'linha de erro depois de o descritor de erros a recusar',
+            { ERROS: letras },
+            (f) => {
+                f.erros.prontoJa(true);
+                errno(() => f.erros.escrever(um));
+                f.erros.escrever(um);
+            },
+        ]),
+    ];
+    for (const [promessa, agendas, quebrar] of [...casos, ...outros])
+        test(`${promessa} (${JSON.stringify(agendas)})`, () => {
             const f = armar(agendas);
             quebrar(f);
             assert.deepEqual(violacoes(f), [`violacao: ${promessa}`]);
@@ -249,6 +317,47 @@ describe('the steps, as the native library takes them', () => {
             'fread -1 8 -1 5',
             'fclose -1 0 0 0',
         ]);
+    });
+});
+
+describe('the level file and the log', () => {
+    test('0 on a read of the file is its end; a failing close still lets it go', () => {
+        const f = armar({ FICHEIRO: '.0E.' });
+        const ficheiro = f.abrir('brelvina.cfg');
+        assert.deepEqual(ficheiro.ler(8), new Uint8Array(0));
+        assert.equal(
+            errno(() => ficheiro.fechar()),
+            ERRNO.IO,
+        );
+        f.abrir('brelvina.cfg');
+        assert.deepEqual(f.registo(), [
+            'fopen -1 0 0 0',
+            'fread -1 8 0 0',
+            'fclose -1 0 -1 5',
+            'fopen -1 0 0 0',
+        ]);
+    });
+
+    test('a log that cannot be opened is none: the schedules hold all the same', () => {
+        const { descritores } = armarFalhas(
+            {
+                descritores: [
+                    new EntradaDaConsola({ ler: () => um }),
+                    new SaidaDaConsola({ escrever: (b) => b.length }),
+                    new SaidaDaConsola({ escrever: (b) => b.length }),
+                ],
+                abrir: () => ficheiroDeBytes(um),
+            },
+            {
+                BRELVINA_FALHAS_REGISTO: join(pasta, 'sem-pasta', 'registo'),
+                BRELVINA_FALHAS_LER: 'E',
+            },
+        );
+        assert.equal(
+            errno(() => descritores[0].ler(8)),
+            ERRNO.IO,
+        );
+        assert.deepEqual(descritores[0].ler(8), um);
     });
 });
 
