@@ -44,27 +44,9 @@ import {
     FicheiroDeLeitura,
     SaidaDaConsola,
 } from '../../wasi.js';
+import { errnoDoNode } from './erros.js';
 import { armarFalhas } from './falhas.js';
 import { ehMultiplexador } from './terminais.js';
-
-/* The WASI errno for a Node error's code; any other is EIO. */
-const ERROS = {
-    EINVAL: ERRNO.INVAL,
-    EFBIG: ERRNO.FBIG,
-    ENOTCONN: ERRNO.NOTCONN,
-    ECONNRESET: ERRNO.CONNRESET,
-    EAGAIN: ERRNO.AGAIN,
-    EWOULDBLOCK: ERRNO.AGAIN,
-    EBADF: ERRNO.BADF,
-    EINTR: ERRNO.INTR,
-    EISDIR: ERRNO.ISDIR,
-    ENOENT: ERRNO.NOENT,
-    EACCES: ERRNO.ACCES,
-    EPERM: ERRNO.PERM,
-    EMFILE: ERRNO.MFILE,
-    ENOSPC: ERRNO.NOSPC,
-    EPIPE: ERRNO.PIPE,
-};
 
 const MAIOR_LEITURA = 1 << 16; /* as the native console's buffer */
 const PAUSA_MS = 10; /* the sleep of a wait for a descriptor that said "try again" */
@@ -140,7 +122,7 @@ function doNode(chamada) {
         return chamada();
     } catch (erro) {
         if (erro.code === 'EPIPE' && !ignorado('SIGPIPE')) morrerPorSigpipe();
-        throw new ErroWasi(ERROS[erro.code] ?? ERRNO.IO);
+        throw new ErroWasi(errnoDoNode(erro.code));
     }
 }
 

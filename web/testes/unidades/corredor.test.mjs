@@ -8,10 +8,12 @@
  */
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, test } from 'node:test';
+import { CamadaWasi, EntradaDaConsola, ErroWasi, SaidaDaConsola } from '../../wasi.js';
+import { errnoDoNode } from '../corredor/erros.js';
 import { ehMultiplexador } from '../corredor/terminais.js';
 
 const corredor = process.env.BRELVINA_WASI;
@@ -59,4 +61,54 @@ test('the terminals that stand for another are those the native console names', 
     ];
     for (const [maior, menor, outro] of casos)
         assert.equal(ehMultiplexador(dispositivo(maior, menor)), outro, `${maior}:${menor}`);
+});
+
+/*
+ * A read or write of the console that fails in Node, by its error's code,
+ * reaches the game as the errno of the same meaning: the game module, the
+ * one the runner plays, says the reason in the WASI C library's words.
+ */
+test("Node's failures reach the game with their meaning, on a read and on a write", async () => {
+    const modulo = new WebAssembly.Module(readFileSync(join(dirname(corredor), 'brelvina.wasm')));
+    const casos = [
+        ['EACCES', /Permission denied/],
+        ['ECONNRESET', /Connection reset/],
+        ['EFBIG', /too large/],
+        ['EMFILE', /file descriptors/],
+        ['ENOTCONN', /not connected/],
+        ['ENOSPC', /No space left/],
+        ['EPIPE', /Broken pipe/],
+        ['EXDEV', /I\/O error/] /* any other */,
+    ];
+    for (const [codigo, razao] of casos) {
+        for (const lado of ['ler', 'escrever']) {
+            const falhar = () => {
+                throw new ErroWasi(errnoDoNode(codigo));
+            };
+            let erro = '';
+            const camada = new CamadaWasi({
+                descritores: [
+                    new EntradaDaConsola({
+                        ler: lado === 'ler' ? falhar : () => new Uint8Array(0),
+                    }),
+                    new SaidaDaConsola({
+                        escrever: lado === 'escrever' ? falhar : (b) => b.length,
+                    }),
+                    new SaidaDaConsola({
+                        escrever: (b) => {
+                            erro += Buffer.from(b).toString('latin1');
+                            return b.length;
+                        },
+                    }),
+                ],
+                abrir: () => {
+                    throw new ErroWasi(errnoDoNode('ENOENT'));
+                },
+            });
+            assert.equal(await camada.correr(modulo), 1, `${codigo} on a ${lado}`);
+            const linha = lado === 'ler' ? 'erro ao ler a entrada' : 'erro ao escrever a saida';
+            assert.match(erro, new RegExp(`^brelvina: ${linha}: `), `${codigo} on a ${lado}`);
+            assert.match(erro, razao, `${codigo} on a ${lado}`);
+        }
+    }
 });
