@@ -8,7 +8,7 @@
  */
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, test } from 'node:test';
@@ -31,6 +31,36 @@ test('started by hand, without its script, it plays as through it', () => {
     assert.match(peloScript.stdout, /Saindo do jogo\.\n$/);
     assert.equal(aMao.stdout, peloScript.stdout);
     assert.equal(aMao.status, 0);
+});
+
+/*
+ * What the runner's own tools say is theirs, not the game's: a sed and a
+ * Node that speak on their standard error (as sed does where /proc is
+ * missing, and Node with a warning) leave the game's standard error empty.
+ */
+test("the runner's own tools never speak on the game's standard error", () => {
+    const ferramentas = mkdtempSync(join(pasta, 'ferramentas-'));
+    const caminho = '/usr/local/bin:/usr/bin:/bin';
+    for (const nome of ['sed', 'node']) {
+        const real = spawnSync('sh', ['-c', `command -v ${nome}`], {
+            encoding: 'utf8',
+            env: { PATH: `${dirname(process.execPath)}:${caminho}` },
+        }).stdout.trim();
+        writeFileSync(
+            join(ferramentas, nome),
+            `#!/bin/sh\necho "${nome}: a word of its own" >&2\nexec "${real}" "$@"\n`,
+            { mode: 0o755 },
+        );
+    }
+    const r = spawnSync(corredor, [], {
+        cwd: pasta,
+        input: SESSAO,
+        encoding: 'latin1',
+        env: { PATH: `${ferramentas}:${caminho}` },
+    });
+    assert.equal(r.stderr, '');
+    assert.match(r.stdout, /Saindo do jogo\.\n$/);
+    assert.equal(r.status, 0);
 });
 
 test('its module missing, it says so on standard error, with status 70', () => {
