@@ -450,10 +450,25 @@ void escreverAlemDoBuffer(const char *bytes, std::size_t tamanho)
     saidaPendente.usados = tamanho;
 }
 
-/* Writes a number in decimal. */
+/*
+ * Writes a number in decimal: straight into the output buffer where the
+ * longest number fits, as it does but once a buffer.  Written apart and
+ * then copied, as any other text, a number cost a call of memcpy, and the
+ * compilers inlined the buffer's slow path around it, saving five
+ * registers a call: a turn writes four numbers, and costs 73 instructions
+ * less this way with libstdc++ (556), 94 with libc++ (615), as callgrind
+ * counts them in bench/bench.sh.
+ */
 void escreverNumero(int numero)
 {
-    char digitos[11]; /* "-2147483648" */
+    const std::size_t MAIS_LONGO = 11; /* "-2147483648" */
+    if (TAMANHO_SAIDA - saidaPendente.usados >= MAIS_LONGO) {
+        char *const onde = saidaPendente.bytes + saidaPendente.usados;
+        saidaPendente.usados +=
+            (std::size_t)(std::to_chars(onde, onde + MAIS_LONGO, numero).ptr - onde);
+        return;
+    }
+    char digitos[MAIS_LONGO];
     std::to_chars_result escrito = std::to_chars(digitos, digitos + sizeof digitos, numero);
     escreverBytes(digitos, (std::size_t)(escrito.ptr - digitos));
 }
