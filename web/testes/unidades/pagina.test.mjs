@@ -232,6 +232,15 @@ describe('the pace of the screen', () => {
         assert.equal(mostrado, true);
     });
 
+    test('an echo of nothing writes nothing, and its callback comes at the end of the task', () => {
+        const f = ritmo();
+        let mostrado = 0;
+        f.ritmo.mostrar('', () => mostrado++);
+        assert.equal(mostrado, 0);
+        f.tarefas.correr();
+        assert.deepEqual([f.escrito, mostrado], [[], 1]);
+    });
+
     test('a long text goes in pieces, for the terminal to give way between them', () => {
         const f = ritmo();
         let mostrado = 0;
