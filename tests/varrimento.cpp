@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Sessoes, Varrimento, ::testing::ValuesIn(sessoes),
 /*
  * Every call the loader makes on the level file made to fail in turn,
  * whatever calls it uses: the open first, then its reads (natively its line
- * reads, on the web build the reads of the file under them), and the close
+ * reads, on the web build the runner's reads of a line each), and the close
  * last, each with EMFILE, EACCES, EIO, EINTR and no errno.  A failed open or line read is answered
  * as a level file that cannot be read (a folder in its place): the open
  * error line, the record not configured and neither level touched.  A
@@ -444,11 +444,9 @@ Resultado correrNativo(const Sessao &s, const std::string &entrada, const Agenda
  *   - reopen, the native console's own open of standard error anew through
  *     /proc: the runner makes the same open in Node, before any WASI call,
  *     where its fault layer does not see it, at a number of Node's;
- *   - fopen, fgets and fclose natively, fopen, fread and fclose under the
- *     runner: the level file is read in lines there and in whole reads
- *     here, so the sessions have none, and a schedule's step on the file
- *     falls on another call (the third, natively the second line's read, is
- *     the close under the runner).
+ *   - fgets natively and fread under the runner, a line's read of the
+ *     level file: the sessions have none, and Falhas.MesmoFicheiroNasDuasCamadas
+ *     compares those calls, a line's read with a line's read.
  * Run for the web build only, where there are two.
  */
 TEST(Falhas, MesmoRegistoNasDuasCamadas)
@@ -467,6 +465,61 @@ TEST(Falhas, MesmoRegistoNasDuasCamadas)
         EXPECT_EQ(chamadasDaConsola(daWeb.registo), chamadasDaConsola(nativo.registo));
         EXPECT_EQ(daWeb.estado, nativo.estado);
         EXPECT_NE(nativo.registo, "");
+    }
+}
+
+/*
+ * The level file's calls as both layers log them: a line's read is a line
+ * (natively an fgets, under the runner a read of one line at the most),
+ * with what it gave and its errno, beside the open and the close.
+ */
+std::string chamadasDoFicheiro(const std::string &registo)
+{
+    std::istringstream linhas(registo);
+    std::string tipo, delas;
+    int fd, erro;
+    long pedido, resultado;
+    while (linhas >> tipo >> fd >> pedido >> resultado >> erro) {
+        if (tipo == "fgets" || tipo == "fread")
+            tipo = "linha";
+        if (tipo == "fopen" || tipo == "linha" || tipo == "fclose")
+            delas += tipo + " " + std::to_string(resultado) + " " + std::to_string(erro) + "\n";
+    }
+    return delas;
+}
+
+/*
+ * The same schedule on the level file falls on the same calls on both
+ * builds, so a step fails the same line's read, or the close, as natively:
+ * on a file of two lines, one of a line past the bound, one of a line of
+ * exactly the bound, and one of a single line.  Left out: a file whose last
+ * line has no line feed (under the runner its last line's read is followed
+ * by one more, which finds the end), and a 0 step, a line's read that finds
+ * the end, after which each C library goes its own way: the WASI one keeps
+ * the end, and reads no more; natively the library gave it without the
+ * real read, and the next line's read reads the file's first.
+ */
+TEST(Falhas, MesmoFicheiroNasDuasCamadas)
+{
+    if (!web())
+        GTEST_SKIP() << "the web build's fault layer against the native library: on the web build";
+    const std::string ficheiros[] = {
+        "E.T..S.M\n.M.S..T.G\n",
+        repetir("E", 1) + repetir(".", 149) + "\nT.G\n",
+        repetir("E", 1) + repetir(".", MAX_SALAS - 1) + "\nTG\n",
+        "ETG\n",
+    };
+    for (const std::string &conteudo : ficheiros) {
+        for (const char *agenda : {"", ".E", "..E", "...E", ".M", "..A"}) {
+            SCOPED_TRACE(std::to_string(conteudo.size()) + " bytes, steps " + agenda);
+            const Sessao s = {"linhas", COM_FICHEIRO, conteudo, "3 9\n", ""};
+            const Agendas agendas("", "", "", "", agenda);
+            const Resultado nativo = correrNativo(s, s.entrada, agendas);
+            const Resultado daWeb = correr(s, s.entrada, agendas);
+            EXPECT_EQ(chamadasDoFicheiro(daWeb.registo), chamadasDoFicheiro(nativo.registo));
+            EXPECT_EQ(daWeb.saida, nativo.saida);
+            EXPECT_NE(chamadasDoFicheiro(nativo.registo), "");
+        }
     }
 }
 

@@ -100,6 +100,7 @@ const corredor = await empacotar(join('testes', 'corredor', 'correr-node.js'), {
     format: 'cjs',
     platform: 'node',
     target: 'node18',
+    define: { MAX_SALAS },
 });
 writeFileSync(join(saida, 'brelvina-wasi.js'), corredor);
 /*

@@ -260,9 +260,11 @@ function falhaDoCorredor(erro) {
 async function correr() {
     const aqui = dirname(realpathSync(process.argv[1]));
     const modulo = new WebAssembly.Module(readFileSync(join(aqui, 'brelvina.wasm')));
+    /* MAX_SALAS, the game's bound, is put in by the bundler (construir.mjs) */
     const hospedeiro = armarFalhas(
         { descritores: [entrada(), saida(), erros()], abrir },
         process.env,
+        { linhaMaisLonga: MAX_SALAS },
     );
     process.exit(await new CamadaWasi(hospedeiro).correr(modulo));
 }

@@ -35,8 +35,14 @@
  *
  * The level file's calls are logged as fopen, fread and fclose, with -1 for
  * the descriptor: the layer numbers a file once the host has opened it.
+ * The native game's loader reads its file a line at a time (fgets, of at
+ * most the game's line), where the C library under the module reads its
+ * buffer's worth: so each read of the file here gives one line at the
+ * most, the rest kept for the next, and a schedule's steps fall on the
+ * same calls as natively, a line's read on a line's read.
  */
 import { openSync, writeSync } from 'node:fs';
+import { FIM_DE_LINHA } from '../../bytes.js';
 import { ERRNO, ErroWasi } from '../../wasi.js';
 
 /* The room of a schedule, its terminating zero included, as natively. */
@@ -137,8 +143,9 @@ const contarEscritos = (valor) => valor;
  * and the log, a descriptor of Node's or -1.
  */
 class Falhas {
-    constructor(hospedeiro, letras, registo) {
+    constructor(hospedeiro, letras, registo, linhaMaisLonga) {
         this.hospedeiro = hospedeiro;
+        this.linhaMaisLonga = linhaMaisLonga;
         [this.leituras, this.escritas, this.esperas, this.linhasDeErro, this.ficheiro] = letras.map(
             (l) => new Passos(l),
         );
@@ -345,14 +352,31 @@ class Falhas {
         return { passo, erro: ERRO_DO_PASSO[passo] ?? 0 };
     }
 
-    /* The level file while the game has it: its reads and its close watched. */
+    /*
+     * The level file while the game has it: its reads, each of one line at
+     * the most (to its line feed, and of linhaMaisLonga bytes at the most),
+     * and its close, watched.  What a real read gave past the line waits for
+     * the next read.
+     */
     vigiarFicheiro(aberto) {
+        let guardado = new Uint8Array(0);
+        const linha = (quantos) => {
+            const fim = guardado.indexOf(FIM_DE_LINHA);
+            const n = Math.min(fim < 0 ? guardado.length : fim + 1, this.linhaMaisLonga, quantos);
+            const parte = guardado.subarray(0, n);
+            guardado = guardado.subarray(n);
+            return parte;
+        };
         return vigiar(aberto, {
             ler: (quantos) => {
                 let { passo, erro } = this.passoDoFicheiro();
                 let lido = new Uint8Array(0);
-                if (erro === 0 && passo !== '0')
-                    ({ valor: lido, erro } = real(() => aberto.ler(quantos)));
+                if (erro === 0 && passo !== '0' && guardado.length === 0) {
+                    const feita = real(() => aberto.ler(quantos));
+                    erro = feita.erro;
+                    if (erro === 0) guardado = feita.valor.slice();
+                }
+                if (erro === 0 && passo !== '0') lido = linha(quantos);
                 this.registar('fread', -1, quantos, erro !== 0 ? -1 : lido.length, erro);
                 if (erro !== 0) throw new ErroWasi(erro);
                 return lido;
@@ -409,8 +433,9 @@ function abrirRegisto(ficheiro) {
  * Gives the host again with its calls watched, when the environment names a
  * schedule or a log; otherwise the host as it is.  A schedule longer than
  * the native library holds ends the run, as there, with status 125.
+ * linhaMaisLonga is the most bytes the game's loader reads as one line.
  */
-export function armarFalhas(hospedeiro, ambiente) {
+export function armarFalhas(hospedeiro, ambiente, { linhaMaisLonga = Infinity } = {}) {
     const nomes = ['LER', 'ESCREVER', 'ESPERAR', 'ERROS', 'FICHEIRO'];
     const letras = nomes.map((nome) => ambiente[`BRELVINA_FALHAS_${nome}`]);
     const ficheiroDoRegisto = ambiente.BRELVINA_FALHAS_REGISTO;
@@ -424,5 +449,10 @@ export function armarFalhas(hospedeiro, ambiente) {
             process.exit(125);
         }
     }
-    return new Falhas(hospedeiro, letras, abrirRegisto(ficheiroDoRegisto)).vigiado();
+    return new Falhas(
+        hospedeiro,
+        letras,
+        abrirRegisto(ficheiroDoRegisto),
+        linhaMaisLonga,
+    ).vigiado();
 }
