@@ -60,6 +60,18 @@ linhas_de() {
     }'
 }
 
+# Each line of $1 that $2 does not hold, named after $3; fails when any is.
+fora() {
+    local linha fora=0
+    while IFS= read -r linha; do
+        if ! grep -q -F -- "$linha" <<<"$2"; then
+            echo "$3: $linha"
+            fora=1
+        fi
+    done <<<"$1"
+    return "$fora"
+}
+
 # 1. What the sources write, against every text of the header.
 conhecidos=$(linhas_de "" "" <"$textos")
 escritos=$(for fonte in "$@"; do
@@ -69,26 +81,12 @@ escritos=$(for fonte in "$@"; do
     esac
 done)
 [ -n "$escritos" ] || { echo "no texts read from the sources: $*"; exit 1; }
-desconhecidos=0
-while IFS= read -r linha; do
-    if ! grep -q -F -- "$linha" <<<"$conhecidos"; then
-        echo "the game writes a text that ${textos##*/} does not know: $linha"
-        desconhecidos=$((desconhecidos + 1))
-    fi
-done <<<"$escritos"
-[ "$desconhecidos" = 0 ] || exit 1
+fora "$escritos" "$conhecidos" "the game writes a text that ${textos##*/} does not know" || exit 1
 
 # 2. The header's messages, against DIAGNOSTICS.
 linhas=$(linhas_de "T_MENU T_FIM_DO_MENU T_CFG1 T_CFG2 T_MOVIMENTO T_TURNO" "" <"$textos")
 [ -n "$linhas" ] || { echo "no texts read from $textos"; exit 1; }
 
-faltam=0
-while IFS= read -r linha; do
-    if ! grep -q -F -- "$linha" <<<"$seccao"; then
-        echo "not in DIAGNOSTICS: $linha"
-        faltam=$((faltam + 1))
-    fi
-done <<<"$linhas"
-[ "$faltam" = 0 ] || exit 1
+fora "$linhas" "$seccao" "not in DIAGNOSTICS" || exit 1
 echo "the $(wc -l <<<"$escritos") lines the sources write are the tests' texts," \
     "and every one of the $(wc -l <<<"$linhas") lines of their messages is in DIAGNOSTICS"
