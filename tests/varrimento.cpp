@@ -692,6 +692,7 @@ enum ObjetoDoErro {
     TTY_DE_OUTRO,        /* /dev/tty opened on one terminal; the game's own is another */
     TERMINAL_SO_LEITURA, /* a terminal opened read-only */
     TUBO_SO_LEITURA,     /* a pipe's reading end */
+    SOCKET,              /* a blocking Unix socket, read by the test */
     SOCKET_CHEIO,        /* a blocking Unix socket that nobody reads, full */
     DISPOSITIVO_CHEIO,   /* /dev/full */
     DISPOSITIVO_NULO,    /* /dev/null */
@@ -752,12 +753,14 @@ ErroDaCorrida prepararErro(ObjetoDoErro objeto)
         terminalCru(e.outroLeitor, e.terminalDoJogo);
         e.fechar = {e.leitor, e.terminalDoTty, e.outroLeitor, e.terminalDoJogo};
         break;
+    case SOCKET:
     case SOCKET_CHEIO:
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0)
             break;
         e.jogo = par[0];
         e.leitor = par[1];
-        e.enchimento = encher(par[0]);
+        if (objeto == SOCKET_CHEIO)
+            e.enchimento = encher(par[0]);
         e.fechar = {par[0], par[1]};
         break;
     case DISPOSITIVO_CHEIO:
@@ -793,6 +796,18 @@ int correrComTtyDeOutro(Corrida c, const ErroDaCorrida &e)
     if (intermedio < 0 || waitpid(intermedio, &estado, 0) != intermedio || !WIFEXITED(estado))
         return -1;
     return WEXITSTATUS(estado);
+}
+
+/* A run whose output is a full disk, with this standard error, under the fault library. */
+Corrida corridaComLinhaDeErro(int erros)
+{
+    Corrida c;
+    c.entrada = "5 9\n";
+    c.para = CHEIA;
+    c.erros = erros;
+    c.limite = 10;
+    c.arranque.preload = {BRELVINA_FALHAS};
+    return c;
 }
 
 /*
@@ -836,12 +851,7 @@ TEST(Falhas, LinhaDeErroChegaAoQueOErroNomeia)
         SCOPED_TRACE(caso.nome);
         ErroDaCorrida e = prepararErro(caso.objeto);
         ASSERT_TRUE(e.jogo >= 0 || caso.objeto == TTY_DE_OUTRO);
-        Corrida c;
-        c.entrada = "5 9\n";
-        c.para = CHEIA;
-        c.erros = e.jogo;
-        c.limite = 10;
-        c.arranque.preload = {BRELVINA_FALHAS};
+        Corrida c = corridaComLinhaDeErro(e.jogo);
         c.arranque.ambiente = {std::string("BRELVINA_FALHAS_ERROS=") + caso.olhar};
         Resultado r{};
         if (caso.objeto == TTY_DE_OUTRO) {
@@ -891,12 +901,7 @@ TEST(Falhas, TerminaisQueValemPorOutro)
         SCOPED_TRACE(caso.dispositivo);
         ErroDaCorrida e = prepararErro(TERMINAL);
         ASSERT_GE(e.jogo, 0);
-        Corrida c;
-        c.entrada = "5 9\n";
-        c.para = CHEIA;
-        c.erros = e.jogo;
-        c.limite = 10;
-        c.arranque.preload = {BRELVINA_FALHAS};
+        Corrida c = corridaComLinhaDeErro(e.jogo);
         c.arranque.ambiente = {std::string("BRELVINA_FALHAS_DISPOSITIVO=") + caso.dispositivo,
                                "BRELVINA_FALHAS_REGISTO=registo"};
         const Resultado r = testes::correr(c);
@@ -909,18 +914,29 @@ TEST(Falhas, TerminaisQueValemPorOutro)
 }
 
 /*
- * A run that fails both to read and to write says both, in two lines, and
- * when the open anew of a pipe standard error fails (no descriptor left, or
- * a device that cannot be opened), both go through standard error itself:
- * written, not sent, and not closed after the first.
+ * A run that fails both to read and to write says both, in two lines, each
+ * whole, however standard error is reached: a pipe opened anew, a pipe
+ * whose open anew fails (no descriptor left, or a device that cannot be
+ * opened) and is then written itself, not sent to and not closed after the
+ * first line, and a socket, sent both.
  */
-TEST(Falhas, ReaberturaQueFalhaDeixaAsDuasLinhas)
+TEST(Falhas, DuasLinhasDeErro)
 {
-    if (web())
-        GTEST_SKIP() << "the runner opens standard error anew in Node, where no fault reaches";
-    for (const char *reabrir : {"M", "E", ""}) {
-        SCOPED_TRACE(std::string("the open anew: ") + (*reabrir ? reabrir : "real"));
-        ErroDaCorrida e = prepararErro(TUBO);
+    const struct {
+        const char *nome;
+        ObjetoDoErro objeto;
+        const char *reabrir; /* the open anew's step */
+    } casos[] = {
+        {"pipe", TUBO, ""},
+        {"pipe, no descriptor left", TUBO, "M"},
+        {"pipe, an open that fails", TUBO, "E"},
+        {"socket", SOCKET, ""},
+    };
+    for (const auto &caso : casos) {
+        if (web() && *caso.reabrir != '\0')
+            continue; /* the runner opens standard error anew in Node, where no fault reaches */
+        SCOPED_TRACE(caso.nome);
+        ErroDaCorrida e = prepararErro(caso.objeto);
         ASSERT_GE(e.jogo, 0);
         Corrida c;
         c.entrada = "5 9\n";
@@ -928,13 +944,15 @@ TEST(Falhas, ReaberturaQueFalhaDeixaAsDuasLinhas)
         c.limite = 10;
         c.arranque.preload = {BRELVINA_FALHAS};
         c.arranque.ambiente = {"BRELVINA_FALHAS_LER=E", "BRELVINA_FALHAS_ESCREVER=.N",
-                               std::string("BRELVINA_FALHAS_REABRIR=") + reabrir,
+                               std::string("BRELVINA_FALHAS_REABRIR=") + caso.reabrir,
                                "BRELVINA_FALHAS_REGISTO=registo"};
         const Resultado r = testes::correr(c);
         EXPECT_EQ(r.estado, 1);
         EXPECT_EQ(r.registo.find("violacao"), std::string::npos) << r.registo;
-        EXPECT_EQ(r.registo.find("reopen 2 0 -1") != std::string::npos, *reabrir != '\0')
-            << r.registo;
+        if (!web()) {
+            EXPECT_EQ(r.registo.find("reopen 2 0 -1") != std::string::npos, *caso.reabrir != '\0')
+                << r.registo;
+        }
         EXPECT_EQ(lerTudoSemEsperar(e.leitor),
                   T_ERRO_LER + razao(EIO) + "\n" + T_ERRO_ESCREVER + razao(ENOSPC) + "\n")
             << r.registo;
