@@ -1,57 +1,50 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * A terminal's cooked mode, in front of the game: what the player types is
- * echoed as typed, edited with Backspace and Ctrl-U, and given to the game
- * a line at a time with its line feed.  Ctrl-D sends the line as it
+ * echoed as typed, edited as in a line editor (editor.js: the arrows, Home,
+ * End, Delete, Backspace, Ctrl-U, and the lines sent before with up and
+ * down), and given to the game a line at a time with its line feed, whole,
+ * wherever the cursor stands.  Ctrl-D sends the line as it
  * stands; on an empty line it is the end of the input.  Ctrl-C is the
  * interrupt.  A paste of many lines is typed ahead, each line waiting for
  * the game to read it.  Nothing here knows the terminal: the echo goes to
  * the mostrar it is given.
  */
-import { byteDe, FIM_DE_LINHA, NO_ECRA } from './bytes.js';
+import { byteDe, FIM_DE_LINHA } from './bytes.js';
+import { Historia, LinhaEditada, MAX_LINHA } from './editor.js';
 
-/* A typed line's most bytes, its line feed aside, as a Linux terminal's (MAX_CANON). */
-export const MAX_LINHA = 4095;
+export { MAX_LINHA };
+
 /* The most typed characters taken in one task, so the page answers while a large paste goes in. */
 export const TECLADO_POR_FATIA = 16384;
 export const INTERRUPCAO = '\x03'; /* Ctrl-C */
 const ESC = '\x1b';
 
-/* The echo that erases what a byte showed as. */
-const apagarNoEcra = (byte) => '\b \b'.repeat(NO_ECRA[byte].length);
-
 /*
- * The line being typed: at most MAX_LINHA bytes, so neither the line nor
- * its echo grows without bound however much is pasted.
+ * The keys of the line editor, by the sequence the terminal sends for each
+ * (xterm.js's, in its normal and its application cursor modes, and the
+ * vt220 forms of Home, End and Delete).  Any other key's sequence gives
+ * the game nothing.
  */
-class Linha {
-    constructor() {
-        this.bytes = new Uint8Array(MAX_LINHA);
-        this.tamanho = 0;
-    }
-
-    /* Adds a byte; says whether there was room for it. */
-    acrescentar(byte) {
-        if (this.tamanho === MAX_LINHA) return false;
-        this.bytes[this.tamanho++] = byte;
-        return true;
-    }
-
-    /* Takes the last byte away and gives it, or -1 when the line is empty. */
-    apagar() {
-        if (this.tamanho === 0) return -1;
-        return this.bytes[--this.tamanho];
-    }
-
-    /* The line's bytes, with a line feed if fimDeLinha, and an empty line to go on with. */
-    tirar(fimDeLinha = false) {
-        const bytes = new Uint8Array(this.tamanho + (fimDeLinha ? 1 : 0));
-        bytes.set(this.bytes.subarray(0, this.tamanho));
-        if (fimDeLinha) bytes[this.tamanho] = FIM_DE_LINHA;
-        this.tamanho = 0;
-        return bytes;
-    }
-}
+const TECLAS = {
+    '\x1b[D': 'esquerda',
+    '\x1bOD': 'esquerda',
+    '\x1b[C': 'direita',
+    '\x1bOC': 'direita',
+    '\x1b[A': 'anterior',
+    '\x1bOA': 'anterior',
+    '\x1b[B': 'seguinte',
+    '\x1bOB': 'seguinte',
+    '\x1b[H': 'inicio',
+    '\x1bOH': 'inicio',
+    '\x1b[1~': 'inicio',
+    '\x1b[7~': 'inicio',
+    '\x1b[F': 'fim',
+    '\x1bOF': 'fim',
+    '\x1b[4~': 'fim',
+    '\x1b[8~': 'fim',
+    '\x1b[3~': 'apagarSob',
+};
 
 /*
  * The lines ready for the game, first in first out: each step costs the
@@ -95,7 +88,8 @@ class Fila {
  * The cooked mode of one run.  mostrar(eco) shows the echo of what was
  * typed; interromper() ends the run at Ctrl-C; avisarCorte() says that a
  * line was cut at MAX_LINHA, once for each line cut.  agendar(f) runs f in
- * a later task.
+ * a later task.  historia is the page's Historia, which outlives the run:
+ * every line sent goes in it, and the arrow keys walk it.
  */
 export class ModoCozinhado {
     constructor({
@@ -103,14 +97,18 @@ export class ModoCozinhado {
         interromper,
         avisarCorte = () => {},
         agendar = (f) => setTimeout(f, 0),
+        historia = new Historia(),
     }) {
-        this.linha = new Linha();
+        this.linha = new LinhaEditada();
         this.prontos = new Fila(); /* Uint8Arrays for the game; an empty one is the end */
         this.leitor = null;
         this.ativo = true;
         this.cortada = false; /* this line has lost bytes past MAX_LINHA */
-        this.porTomar = ''; /* typed text not yet taken */
+        this.porTomar = []; /* typed text and keys not yet taken, in order */
         this.metade = ''; /* the first half of a character whose second is to come */
+        this.historia = historia;
+        this.naHistoria = -1; /* the line of the history shown, or -1: the one being typed */
+        this.rascunho = null; /* the line being typed, while the history is walked */
         this.mostrar = mostrar;
         this.interromper = interromper;
         this.avisarCorte = avisarCorte;
@@ -118,23 +116,26 @@ export class ModoCozinhado {
     }
 
     /*
-     * Text from the terminal.  A key of its own (an arrow, a function key)
-     * comes as an escape sequence and gives the game no byte; pasted text
-     * (colado) is text whatever it starts with.  A character whose halves
-     * come one at a time is taken once both have.
+     * Text from the terminal.  A key of the line editor (an arrow, Home,
+     * End, Delete) comes as its escape sequence, and any other key's gives
+     * the game nothing; pasted text (colado) is text whatever it starts
+     * with.  A character whose halves come one at a time is taken once
+     * both have.
      */
     teclado(dados, colado = false) {
-        if (!this.ativo || (!colado && dados.startsWith(ESC))) return;
+        if (!this.ativo) return;
+        if (!colado && dados.startsWith(ESC)) {
+            if (TECLAS[dados] !== undefined) this.porNaFila({ tecla: TECLAS[dados] });
+            return;
+        }
         /* a character given in two halves (Firefox sends an emoji's so) is one */
         dados = this.metade + dados;
         this.metade = /[\ud800-\udbff]$/.test(dados) ? dados.slice(-1) : '';
         if (this.metade !== '') dados = dados.slice(0, -1);
         if (dados === '') return;
         /* the interrupt drops what was typed ahead, as a terminal's does */
-        if (dados === INTERRUPCAO) this.porTomar = '';
-        const aEspera = this.porTomar !== '';
-        this.porTomar += dados;
-        if (!aEspera) this.tomar();
+        if (dados === INTERRUPCAO) this.porTomar = [];
+        this.porNaFila(dados);
     }
 
     /* Pasted text: typed, its line ends, CR LF among them, each an Enter. */
@@ -142,15 +143,33 @@ export class ModoCozinhado {
         this.teclado(texto.replaceAll('\r\n', '\r'), true);
     }
 
+    porNaFila(entrada) {
+        const aEspera = this.porTomar.length > 0;
+        this.porTomar.push(entrada);
+        if (!aEspera) this.tomar();
+    }
+
     /* Takes a slice of what was typed, and leaves the rest for a later task. */
     tomar() {
-        if (this.porTomar === '') return; /* dropped by an interrupt meanwhile */
-        let fim = Math.min(TECLADO_POR_FATIA, this.porTomar.length);
-        if (fim < this.porTomar.length && /[\ud800-\udbff]/.test(this.porTomar[fim - 1])) fim++;
-        const fatia = this.porTomar.slice(0, fim);
-        this.porTomar = this.porTomar.slice(fim);
-        this.mostrar(this.editar(fatia));
-        if (this.porTomar !== '') this.agendar(() => this.tomar());
+        let eco = '';
+        let resto = TECLADO_POR_FATIA;
+        while (this.porTomar.length > 0 && resto > 0 && this.ativo) {
+            const entrada = this.porTomar[0];
+            if (typeof entrada !== 'string') {
+                this.porTomar.shift();
+                eco += this.editarComTecla(entrada.tecla);
+                resto--;
+                continue;
+            }
+            let fim = Math.min(resto, entrada.length);
+            if (fim < entrada.length && /[\ud800-\udbff]/.test(entrada[fim - 1])) fim++;
+            eco += this.editar(entrada.slice(0, fim));
+            if (fim < entrada.length) this.porTomar[0] = entrada.slice(fim);
+            else this.porTomar.shift();
+            resto -= fim;
+        }
+        this.mostrar(eco);
+        if (this.porTomar.length > 0 && this.ativo) this.agendar(() => this.tomar());
     }
 
     /* The line edited by typed characters; gives their echo. */
@@ -159,17 +178,17 @@ export class ModoCozinhado {
         for (const c of texto) {
             if (!this.ativo) break;
             if (c === '\r' || c === '\n') {
-                eco += '\r\n';
+                eco += `${this.linha.fim()}\r\n`;
                 this.enviar(this.linha.tirar(true));
             } else if (c === '\x7f' || c === '\b') {
-                const byte = this.linha.apagar();
-                if (byte >= 0) eco += apagarNoEcra(byte);
+                eco += this.linha.apagarAntes();
             } else if (c === '\x15') {
-                for (const byte of this.linha.tirar()) eco += apagarNoEcra(byte);
+                eco += this.linha.apagarTudo();
             } else if (c === '\x04') {
+                eco += this.linha.fim();
                 this.enviar(this.linha.tirar());
             } else if (c === INTERRUPCAO) {
-                eco += '^C';
+                eco += `${this.linha.fim()}^C`;
                 this.parar();
                 this.interromper();
             } else if (c >= ' ' || c === '\t') {
@@ -179,22 +198,45 @@ export class ModoCozinhado {
         return eco;
     }
 
-    /* A typed byte into the line: its echo, or nothing once the line is full. */
+    /* A typed byte into the line, at the cursor: its echo, or nothing once the line is full. */
     acrescentar(byte) {
-        if (this.linha.acrescentar(byte)) return NO_ECRA[byte];
+        const eco = this.linha.inserir(byte);
+        if (eco !== null) return eco;
         if (!this.cortada) this.avisarCorte();
         this.cortada = true;
         return '';
     }
 
+    /* A key of the line editor: the cursor moved, a byte erased, or a line of the history. */
+    editarComTecla(tecla) {
+        if (tecla === 'anterior') return this.andarNaHistoria(1);
+        if (tecla === 'seguinte') return this.andarNaHistoria(-1);
+        return this.linha[tecla]();
+    }
+
+    /*
+     * One line back (passo 1) or on (-1) in the history: it replaces the
+     * line being typed, which comes back past the newest.
+     */
+    andarNaHistoria(passo) {
+        const destino = this.naHistoria + passo;
+        if (destino < -1 || (destino >= 0 && this.historia.linha(destino) === null)) return '';
+        if (this.naHistoria === -1) this.rascunho = this.linha.copia();
+        this.naHistoria = destino;
+        return this.linha.trocar(destino === -1 ? this.rascunho : this.historia.linha(destino));
+    }
+
     /* No more input: the run is over. */
     parar() {
         this.ativo = false;
-        this.porTomar = '';
+        this.porTomar = [];
     }
 
     enviar(bytes) {
         this.cortada = false;
+        this.naHistoria = -1;
+        const linha = bytes[bytes.length - 1] === FIM_DE_LINHA ? bytes.subarray(0, -1) : bytes;
+        this.historia.guardar(linha);
         this.prontos.porNoFim(bytes);
         if (this.leitor !== null) {
             const leitor = this.leitor;

@@ -13,6 +13,7 @@ import { FitAddon } from '@xterm/addon-fit';
 import { Terminal } from '@xterm/xterm';
 import { deBase64 } from './bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado } from './cozinhado.js';
+import { Historia } from './editor.js';
 import { PainelDoFicheiro } from './painel.js';
 import { Ritmo } from './ritmo.js';
 import { Voz } from './voz.js';
@@ -56,6 +57,8 @@ function modoDeLeitor(ligado) {
 modoDeLeitor(true);
 const ritmo = new Ritmo(terminal, { jorro: (torrente) => modoDeLeitor(!torrente) });
 let modo = null;
+/* the lines sent in this visit, which the arrow keys walk, run after run */
+const historia = new Historia();
 
 /*
  * Keys the page keeps from the terminal.  Tab leaves it, so the page can be
@@ -241,6 +244,7 @@ async function jogar() {
     modo = new ModoCozinhado({
         mostrar: (eco) => ritmo.mostrar(eco, mostrarCursor),
         interromper,
+        historia,
         avisarCorte() {
             linhaCortada.textContent =
                 `Uma linha tinha mais de ${MAX_LINHA} caracteres: o jogo recebeu só os ` +

@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { deIso, paraIso, paraOEcra } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
+import { Historia, LINHAS_NA_HISTORIA } from '../../editor.js';
 import { GUARDADO, PainelDoFicheiro } from '../../painel.js';
 import { CALMA_MS, FATIA_MS, LIMITE_POR_MOSTRAR, PEDACO, Ritmo, TORRENTE } from '../../ritmo.js';
 import { DEMASIADO, ESPERA_MS, LINHAS_DITAS, Voz } from '../../voz.js';
@@ -47,9 +48,10 @@ describe('bytes', () => {
 });
 
 /* The cooked mode of a run, its echo gathered, each later task run when asked. */
-function cozinhado() {
+function cozinhado(historia = new Historia()) {
     const f = { eco: '', interrupcoes: 0, cortes: 0, tarefas: [] };
     f.modo = new ModoCozinhado({
+        historia,
         mostrar: (eco) => {
             f.eco += eco;
         },
@@ -180,6 +182,124 @@ describe('the cooked mode', () => {
         }
         assert.equal(lidas, N);
         assert.ok(f.modo.prontos.itens.length < 2048, 'the taken lines are let go');
+    });
+});
+
+/* The keys as xterm.js sends them. */
+const K = {
+    esq: '\x1b[D',
+    dir: '\x1b[C',
+    cima: '\x1b[A',
+    baixo: '\x1b[B',
+    inicio: '\x1b[H',
+    fim: '\x1b[F',
+    del: '\x1b[3~',
+    bs: '\x7f',
+};
+
+describe('the line editor', () => {
+    /* keys typed one at a time, as a terminal sends them: the lines sent, and the echo */
+    const casos = [
+        [
+            'the cursor moves, and text goes in where it is',
+            ['rigt', K.esq, 'h', '\r'],
+            ['right'],
+            'rigt\bht\bt\r\n',
+        ],
+        [
+            'Enter sends the whole line, wherever the cursor',
+            ['left 2', K.inicio, '\r'],
+            ['left 2'],
+            'left 2\b\b\b\b\b\bleft 2\r\n',
+        ],
+        ['Home and End', ['ab', K.inicio, 'x', K.fim, 'y\r'], ['xaby'], 'ab\b\bxab\b\baby\r\n'],
+        [
+            'Backspace erases before the cursor, what follows moves back',
+            ['abc', K.esq, K.bs, '\r'],
+            ['ac'],
+            'abc\b\bc \b\bc\r\n',
+        ],
+        [
+            'Delete erases under the cursor',
+            ['abc', K.esq, K.esq, K.del, '\r'],
+            ['ac'],
+            'abc\b\bc \b\bc\r\n',
+        ],
+        [
+            'a sign of several cells is one step of the cursor',
+            ['a\tb', K.esq, K.esq, K.bs, '\r'],
+            ['\tb'],
+            'a^Ib\b\b\b\b^Ib \b\b\b\b^Ib\r\n',
+        ],
+        [
+            'at the ends the keys do nothing',
+            [K.esq, K.bs, K.del, 'a', K.dir, K.del, '\r'],
+            ['a'],
+            'a\r\n',
+        ],
+        [
+            'Ctrl-U erases the whole line, wherever the cursor',
+            ['abc', K.esq, K.esq, '\x15x\r'],
+            ['x'],
+            'abc\b\bbc\b \b\b \b\b \bx\r\n',
+        ],
+        ['another key gives nothing', ['a', '\x1b[5~', '\x1b[15~', 'b\r'], ['ab'], 'ab\r\n'],
+    ];
+    for (const [nome, teclas, linhas, eco] of casos)
+        test(nome, () => {
+            const f = cozinhado();
+            for (const t of teclas) f.modo.teclado(t);
+            assert.deepEqual(
+                f.linhas().map((l) => l.replace(/\n$/, '')),
+                linhas,
+            );
+            assert.equal(f.eco, eco);
+        });
+
+    test('up and down walk the lines sent, newest first, and give back the line being typed', () => {
+        const historia = new Historia();
+        const f = cozinhado(historia);
+        for (const t of ['4\r', 'right 3\r', '\r', 'right 3\r', 'left 1\r']) f.modo.teclado(t);
+        f.linhas();
+        f.eco = '';
+        f.modo.teclado('ri');
+        for (const t of [K.cima, K.cima, K.cima, K.cima, K.cima]) f.modo.teclado(t);
+        f.modo.teclado(K.baixo);
+        f.modo.teclado('\r');
+        assert.deepEqual(f.linhas(), ['right 3\n'], 'empty lines and repeats are not kept');
+        assert.equal(f.eco.startsWith('ri\b \b\b \bleft 1'), true, f.eco);
+        /* a new run, the same history: down past the newest gives back the draft */
+        const g = cozinhado(historia);
+        g.modo.teclado('x');
+        g.modo.teclado(K.cima);
+        g.modo.teclado(K.baixo);
+        g.modo.teclado('\r');
+        assert.deepEqual(g.linhas(), ['x\n']);
+        assert.equal(g.eco, 'x\b \bright 3\b \b\b \b\b \b\b \b\b \b\b \b\b \bx\r\n');
+    });
+
+    test('the history keeps its last LINHAS_NA_HISTORIA lines, pasted ones too, each cut at MAX_LINHA', () => {
+        const historia = new Historia();
+        const f = cozinhado(historia);
+        f.modo.colar(Array.from({ length: 250 }, (_, i) => `${i}\r`).join(''));
+        f.correrTarefas();
+        assert.equal(deIso(historia.linha(0)), '249');
+        assert.equal(deIso(historia.linha(LINHAS_NA_HISTORIA - 1)), `${250 - LINHAS_NA_HISTORIA}`);
+        assert.equal(historia.linha(LINHAS_NA_HISTORIA), null);
+        f.modo.colar(`${'z'.repeat(MAX_LINHA + 50)}\r`);
+        f.correrTarefas();
+        assert.equal(historia.linha(0).length, MAX_LINHA);
+    });
+
+    test('a line of the history past the bound of a full line is not typed past it', () => {
+        const f = cozinhado();
+        f.modo.teclado(`${'a'.repeat(MAX_LINHA)}\r`, true);
+        f.correrTarefas();
+        f.linhas();
+        f.modo.teclado(K.cima);
+        f.modo.teclado('b\r');
+        assert.deepEqual(f.linhas(), [`${'a'.repeat(MAX_LINHA)}\n`]);
+        assert.equal(f.cortes, 1);
     });
 });
 

@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * The line being typed, as a line editor keeps it: its bytes, at most
+ * MAX_LINHA, a cursor within them, and the echo of each edit, which keeps
+ * the screen true to the line.  A byte shows as its sign (bytes.js), of one
+ * to four cells; the cursor moves left by Backspaces, which the terminal's
+ * reverse wraparound carries over the edge of a row the line wrapped at,
+ * and right by printing again what it passes over.  So no echo needs to
+ * know the terminal's width.  And the lines sent in a page's visit, for the
+ * player to walk with the arrow keys: Historia.
+ */
+import { NO_ECRA } from './bytes.js';
+
+/* A typed line's most bytes, its line feed aside, as a Linux terminal's (MAX_CANON). */
+export const MAX_LINHA = 4095;
+/* The most lines the history keeps: the oldest go first. */
+export const LINHAS_NA_HISTORIA = 100;
+
+const celulas = (bytes) => {
+    let n = 0;
+    for (const byte of bytes) n += NO_ECRA[byte].length;
+    return n;
+};
+const sinais = (bytes) => {
+    let texto = '';
+    for (const byte of bytes) texto += NO_ECRA[byte];
+    return texto;
+};
+const recuar = (n) => '\b'.repeat(n);
+
+export class LinhaEditada {
+    constructor() {
+        this.bytes = new Uint8Array(MAX_LINHA);
+        this.tamanho = 0;
+        this.cursor = 0;
+    }
+
+    get antes() {
+        return this.bytes.subarray(0, this.cursor);
+    }
+
+    get depois() {
+        return this.bytes.subarray(this.cursor, this.tamanho);
+    }
+
+    get cheia() {
+        return this.tamanho === MAX_LINHA;
+    }
+
+    /* A byte at the cursor, the rest moved on: its echo, or null when the line is full. */
+    inserir(byte) {
+        if (this.cheia) return null;
+        this.bytes.copyWithin(this.cursor + 1, this.cursor, this.tamanho);
+        this.bytes[this.cursor++] = byte;
+        this.tamanho++;
+        const resto = this.depois;
+        return NO_ECRA[byte] + sinais(resto) + recuar(celulas(resto));
+    }
+
+    /*
+     * The byte before the cursor erased (Backspace): at the line's end its
+     * cells are erased one at a time, as a terminal's erase does; within
+     * it, what follows moves back over them.
+     */
+    apagarAntes() {
+        if (this.cursor === 0) return '';
+        const byte = this.bytes[this.cursor - 1];
+        this.bytes.copyWithin(this.cursor - 1, this.cursor, this.tamanho);
+        this.cursor--;
+        this.tamanho--;
+        const n = NO_ECRA[byte].length;
+        if (this.cursor === this.tamanho) return '\b \b'.repeat(n);
+        return recuar(n) + this.fecharEspaco(n);
+    }
+
+    /* The byte under the cursor erased (Delete). */
+    apagarSob() {
+        if (this.cursor === this.tamanho) return '';
+        const byte = this.bytes[this.cursor];
+        this.bytes.copyWithin(this.cursor, this.cursor + 1, this.tamanho);
+        this.tamanho--;
+        return this.fecharEspaco(NO_ECRA[byte].length);
+    }
+
+    /* What follows the cursor drawn again over n cells that were erased, and their blanks. */
+    fecharEspaco(n) {
+        const resto = this.depois;
+        return sinais(resto) + ' '.repeat(n) + recuar(celulas(resto) + n);
+    }
+
+    esquerda() {
+        if (this.cursor === 0) return '';
+        return recuar(NO_ECRA[this.bytes[--this.cursor]].length);
+    }
+
+    direita() {
+        if (this.cursor === this.tamanho) return '';
+        return NO_ECRA[this.bytes[this.cursor++]];
+    }
+
+    inicio() {
+        const eco = recuar(celulas(this.antes));
+        this.cursor = 0;
+        return eco;
+    }
+
+    fim() {
+        const eco = sinais(this.depois);
+        this.cursor = this.tamanho;
+        return eco;
+    }
+
+    /* The whole line erased from the screen (Ctrl-U), from its end, and emptied. */
+    apagarTudo() {
+        let eco = this.fim();
+        for (const byte of this.bytes.subarray(0, this.tamanho))
+            eco += '\b \b'.repeat(NO_ECRA[byte].length);
+        this.tamanho = this.cursor = 0;
+        return eco;
+    }
+
+    /* The line replaced by bytes (a line of the history), the cursor at its end. */
+    trocar(bytes) {
+        const eco = this.apagarTudo();
+        this.bytes.set(bytes.subarray(0, MAX_LINHA));
+        this.tamanho = this.cursor = Math.min(bytes.length, MAX_LINHA);
+        return eco + sinais(this.bytes.subarray(0, this.tamanho));
+    }
+
+    /* A copy of the line's bytes. */
+    copia() {
+        return this.bytes.slice(0, this.tamanho);
+    }
+
+    /* The line's bytes, with a line feed if fimDeLinha, and an empty line to go on with. */
+    tirar(fimDeLinha = false) {
+        const bytes = new Uint8Array(this.tamanho + (fimDeLinha ? 1 : 0));
+        bytes.set(this.bytes.subarray(0, this.tamanho));
+        if (fimDeLinha) bytes[this.tamanho] = 0x0a;
+        this.tamanho = this.cursor = 0;
+        return bytes;
+    }
+}
+
+/*
+ * The lines sent in this page's visit, across its runs, newest first: at
+ * most LINHAS_NA_HISTORIA, each of at most MAX_LINHA bytes, so its memory is
+ * bounded however long the session or the paste.  An empty line, and a line
+ * equal to the one before it, are not kept.  A ring: keeping a line costs
+ * the same however many there are.
+ */
+export class Historia {
+    constructor() {
+        this.anel = new Array(LINHAS_NA_HISTORIA);
+        this.proxima = 0; /* where the next line goes */
+        this.tamanho = 0;
+    }
+
+    guardar(bytes) {
+        if (bytes.length === 0) return;
+        const ultima = this.linha(0);
+        if (
+            ultima !== null &&
+            ultima.length === bytes.length &&
+            ultima.every((b, i) => b === bytes[i])
+        )
+            return;
+        this.anel[this.proxima] = bytes.slice(0, MAX_LINHA);
+        this.proxima = (this.proxima + 1) % LINHAS_NA_HISTORIA;
+        this.tamanho = Math.min(this.tamanho + 1, LINHAS_NA_HISTORIA);
+    }
+
+    /* The line i places back from the newest (0), or null past the oldest. */
+    linha(i) {
+        if (i < 0 || i >= this.tamanho) return null;
+        return this.anel[(this.proxima - 1 - i + LINHAS_NA_HISTORIA) % LINHAS_NA_HISTORIA];
+    }
+}
