@@ -205,7 +205,18 @@ async function abrirComWebDriver(requerer, { ambiente }, { antesDaPagina }) {
     if (condutor === null) throw new Error('WebKitWebDriver did not start');
     await condutor.manage().window().setRect({ width: 1280, height: 900 });
     const ativo = () => condutor.switchTo().activeElement();
-    const chaves = { Enter: Key.ENTER, Tab: Key.TAB, Backspace: Key.BACK_SPACE };
+    const chaves = {
+        Enter: Key.ENTER,
+        Tab: Key.TAB,
+        Backspace: Key.BACK_SPACE,
+        Delete: Key.DELETE,
+        Home: Key.HOME,
+        End: Key.END,
+        ArrowLeft: Key.ARROW_LEFT,
+        ArrowRight: Key.ARROW_RIGHT,
+        ArrowUp: Key.ARROW_UP,
+        ArrowDown: Key.ARROW_DOWN,
+    };
     return {
         /* WebKit's driver shows no requests: the page's own resource list
          * stands for them, and the page makes every request it would make

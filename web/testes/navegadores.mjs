@@ -33,7 +33,10 @@
  *      game reads, and says so; then the browser's storage, full, is told.
  *   6. what a screen reader hears: the page's voice alone, an answer said
  *      within 300 ms of its being painted; a game of 1,500 turns pasted,
- *      after which the terminal's rows are a list again.
+ *      after which the terminal's rows are a list again;
+ *   7. the line editor with a keyboard's keys: a line mended in its middle,
+ *      the line before recalled with the up arrow, in the run and the next,
+ *      a wrapped line edited at its start.
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -861,6 +864,54 @@ async function sessaoDoLeitor(p) {
     );
 }
 
+/*
+ * Run 7, the line editor with a keyboard's keys: a line mended in its
+ * middle (Home, Delete), sent whole from wherever the cursor stands; the
+ * line sent before recalled with the up arrow, in the run and in the next,
+ * after Recomeçar; a line that wraps edited at its start, its echo true on
+ * both rows.  The game gets each line as the screen shows it.
+ */
+async function sessaoDoEditor(p) {
+    await abrirPagina(p);
+    const colunas = await p.avaliar(`return ${COLUNAS}`);
+    let lido = (await saidaDoJogo(p)).length;
+    const enviar = async (o_que) => {
+        await p.tecla('Enter');
+        await esperarPrompt(p, lido, o_que);
+        lido = (await saidaDoJogo(p)).length;
+    };
+    await p.teclar('x5');
+    await p.tecla('ArrowLeft');
+    await p.tecla('ArrowLeft');
+    await p.tecla('Delete');
+    await p.tecla('End');
+    await p.tecla('ArrowLeft');
+    await enviar('the menu after the mended line');
+    await p.tecla('ArrowUp');
+    const lembrada = await ultimaLinha(p, '> 5');
+    verificar(lembrada === '> 5', 'the up arrow recalls the line sent', lembrada);
+    await enviar('the menu after the recalled line');
+    const longa = 'a'.repeat(colunas + 5);
+    await p.teclar(longa);
+    await p.tecla('Home');
+    await p.teclar('9');
+    const editada = await ultimaLinha(p, `> 9${longa}`);
+    verificar(editada === `> 9${longa}`, 'a wrapped line edited at its start shows true', editada);
+    await p.tecla('End');
+    await p.tecla('Enter');
+    await esperarFim(p, 'the end of the run, by 9');
+    const saida = await saidaDoJogo(p);
+    const esperada = esperado(`5\n5\n9${longa}\n`, null);
+    verificar(saida === esperada, 'the game got the lines as the screen showed them', saida);
+    await p.clicar('#recomecar');
+    await esperarPrompt(p, saida.length, 'the next run');
+    await p.clicar('#terminal');
+    await p.tecla('ArrowUp');
+    await p.tecla('ArrowUp');
+    const outra = await ultimaLinha(p, '> 5');
+    verificar(outra === '> 5', 'the history outlives the run', outra);
+}
+
 /* Every control reached with Tab from the terminal, and back with Shift-Tab. */
 async function percorrerAPagina(p) {
     await abrirPagina(p);
@@ -888,6 +939,7 @@ const CENARIOS = [
     ['run 4, ended by Parar', sessaoParada],
     ['run 5, a large level file', sessaoDoFicheiroGrande],
     ['run 6, what a screen reader hears', sessaoDoLeitor],
+    ['run 7, the line editor', sessaoDoEditor],
     ...(navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita']).map((forma) => [
         `a small screen: ${forma}`,
         (p) => sessaoEstreita(p, forma),
