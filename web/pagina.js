@@ -228,9 +228,12 @@ function escrever(bytes) {
 }
 
 /*
- * One run of the game, to its end: the game's own, or the interrupt's
- * (Ctrl-C, or the button Parar).  Its end takes no key: the focus stays
- * where the player left it, and Recomeçar is the next stop of Tab.
+ * One run of the game, to its end: the game's own, the interrupt's
+ * (Ctrl-C, or the button Parar), or a failure's (a trap of the module, a
+ * call of the page's that threw), which the terminal and the page's status
+ * say, with the error's words for the player to report.  Its end takes no
+ * key: the focus stays where the player left it, and Recomeçar is the next
+ * stop of Tab.
  */
 async function jogar() {
     let interrompido = false;
@@ -263,11 +266,21 @@ async function jogar() {
         ],
         abrir: (nome) => painel.abrir(nome),
     });
-    const fim = await camada.correr(modulo, parada);
+    let fim = null;
+    let falha = null;
+    try {
+        fim = await camada.correr(modulo, parada);
+    } catch (erro) {
+        falha = erro; /* the module trapped, or a call of the page's failed: the run is over */
+    }
     modo.parar();
-    porId('estado-do-jogo').textContent = interrompido
-        ? `O jogo foi interrompido, com o estado de saída ${fim}.`
-        : `O jogo terminou, com o estado de saída ${fim}.`;
+    if (falha !== null) ritmo.mostrar('\r\nO jogo parou com um erro.\r\n');
+    porId('estado-do-jogo').textContent =
+        falha !== null
+            ? `O jogo parou com um erro: ${falha?.message ?? falha}`
+            : interrompido
+              ? `O jogo foi interrompido, com o estado de saída ${fim}.`
+              : `O jogo terminou, com o estado de saída ${fim}.`;
     if (document.activeElement === parar) terminal.focus();
     parar.hidden = true;
     aviso.hidden = false;

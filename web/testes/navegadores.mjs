@@ -36,7 +36,9 @@
  *      after which the terminal's rows are a list again;
  *   7. the line editor with a keyboard's keys: a line mended in its middle,
  *      the line before recalled with the up arrow, in the run and the next,
- *      a wrapped line edited at its start.
+ *      a wrapped line edited at its start;
+ *   8. a run whose reads throw: it ends, said on the terminal and in the
+ *      page's status, and Recomeçar plays again.
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -77,19 +79,25 @@ const ESPERA_MS = 30000;
  * instantiation the page makes for each run, and copies what each write
  * of the game's to standard output or error hands over (the page takes
  * every write whole).  A write made again as Asyncify winds the stack back
- * is the same write, and is not copied twice.  The page a player opens
- * carries nothing of it.
+ * is the same write, and is not copied twice.  With falharALeitura set,
+ * the next run's reads throw, as a failing call of the page's would.  The
+ * page a player opens carries nothing of it.
  */
 const GRAVADOR = `(() => {
     const escritos = [];
     const REENROLANDO = 2;
     window.gravadorDoTeste = {
         saida: () => escritos.map((b) => String.fromCharCode(b)).join(''),
+        falharALeitura: false,
     };
     const instanciar = WebAssembly.instantiate;
     WebAssembly.instantiate = function (modulo, importacoes) {
         const wasi = importacoes && importacoes.wasi_snapshot_preview1;
         let instancia = null;
+        if (wasi && window.gravadorDoTeste.falharALeitura)
+            wasi.fd_read = () => {
+                throw new Error('uma falha de teste');
+            };
         if (wasi && wasi.fd_write) {
             const fdWrite = wasi.fd_write;
             wasi.fd_write = (fd, iovs, n, nEscritos) => {
@@ -912,6 +920,41 @@ async function sessaoDoEditor(p) {
     verificar(outra === '> 5', 'the history outlives the run', outra);
 }
 
+/*
+ * Run 8, a run that fails: its first read throws, as a call of the page's
+ * may.  The run ends as the interrupt ends one, said on the terminal and in
+ * the page's status with the error's words; Parar is hidden; and Recomeçar
+ * starts a run that plays.
+ */
+async function sessaoQueFalha(p) {
+    await abrirPagina(p);
+    await p.tecla('d', true);
+    await esperarFim(p, 'the end of the first run, by Ctrl-D');
+    await p.avaliar('window.gravadorDoTeste.falharALeitura = true');
+    await p.clicar('#recomecar');
+    await esperarQue(p, `return ${TERMINOU}`, 'the end of the run that failed');
+    const estado = await textoDe(p, 'estado-do-jogo');
+    verificar(
+        estado.startsWith('O jogo parou com um erro') && estado.includes('uma falha de teste'),
+        "a run that fails is said, with the error's words",
+        estado,
+    );
+    const parar = await p.avaliar('return document.getElementById("parar").hidden');
+    verificar(parar, 'Parar is hidden once the run has failed');
+    const dito = await ultimaLinha(p, 'O jogo parou com um erro.');
+    verificar(dito === 'O jogo parou com um erro.', 'the terminal says so', dito);
+    await p.avaliar('window.gravadorDoTeste.falharALeitura = false');
+    const antes = (await saidaDoJogo(p)).length;
+    await p.clicar('#recomecar');
+    await esperarPrompt(p, antes, 'the run after the failure');
+    await p.clicar('#terminal');
+    await p.teclar('9');
+    await p.tecla('Enter');
+    await esperarFim(p, 'the end of the run after the failure');
+    const fim = await textoDe(p, 'estado-do-jogo');
+    verificar(fim === 'O jogo terminou, com o estado de saída 0.', 'Recomeçar plays again', fim);
+}
+
 /* Every control reached with Tab from the terminal, and back with Shift-Tab. */
 async function percorrerAPagina(p) {
     await abrirPagina(p);
@@ -940,6 +983,7 @@ const CENARIOS = [
     ['run 5, a large level file', sessaoDoFicheiroGrande],
     ['run 6, what a screen reader hears', sessaoDoLeitor],
     ['run 7, the line editor', sessaoDoEditor],
+    ['run 8, a run that fails', sessaoQueFalha],
     ...(navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita']).map((forma) => [
         `a small screen: ${forma}`,
         (p) => sessaoEstreita(p, forma),
