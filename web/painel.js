@@ -19,6 +19,13 @@ import { ERRNO, ErroWasi, ficheiroDeBytes } from './wasi.js';
 const NOME_DO_FICHEIRO = 'brelvina.cfg';
 /* The item the browser keeps: {"existe": false} for no file, or the bytes as ISO-8859-1. */
 export const GUARDADO = 'brelvina.cfg.painel';
+/*
+ * What earlier versions of the page kept, in two items: the bytes as
+ * ISO-8859-1, and "0" in the second for no file.  Read where the one item
+ * is not there, so a player's panel outlives the change.
+ */
+export const GUARDADO_ANTIGO = 'brelvina.cfg';
+export const GUARDADO_ANTIGO_EXISTE = 'brelvina.cfg.existe';
 
 /* Each line that holds a control byte, numbered from 1, as the terminal shows it. */
 function linhasComControlos(bytes) {
@@ -43,6 +50,7 @@ export class PainelDoFicheiro {
         this.cortado = 0; /* the size of the file last cut, or 0 */
         this.ilegivel = ''; /* the name of a file that could not be read, or '' */
         this.guardou = true; /* whether the browser kept the panel for the next visit */
+        this.guardadoIlegivel = false; /* what an earlier visit kept could not be read */
         const guardado = this.guardado();
         this.bytes = guardado === undefined ? amostra : guardado;
         this.mostrar();
@@ -56,17 +64,36 @@ export class PainelDoFicheiro {
         this.e.amostra.addEventListener('click', () => this.definir(amostra, true));
     }
 
-    /* The bytes kept from an earlier visit, null for "no file", or undefined. */
+    /*
+     * The bytes kept from an earlier visit, null for "no file", or
+     * undefined: none kept, or what was kept cannot be read, which is said.
+     */
     guardado() {
+        let guardado;
         try {
-            const guardado = JSON.parse(this.armazenamento.getItem(GUARDADO));
-            if (guardado?.existe === false) return null;
-            if (typeof guardado?.bytes !== 'string') return undefined;
-            return paraIso(guardado.bytes).subarray(0, this.lidos);
+            guardado = this.armazenamento.getItem(GUARDADO);
+            if (guardado === null) return this.guardadoAntigo();
         } catch {
             this.guardou = false; /* a browser that keeps nothing for a file:// page */
             return undefined;
         }
+        try {
+            guardado = JSON.parse(guardado);
+        } catch {
+            guardado = undefined;
+        }
+        if (guardado?.existe === false) return null;
+        if (typeof guardado?.bytes === 'string')
+            return paraIso(guardado.bytes).subarray(0, this.lidos);
+        this.guardadoIlegivel = true;
+        return undefined;
+    }
+
+    /* What an earlier version of the page kept, in its two items, as guardado gives it. */
+    guardadoAntigo() {
+        if (this.armazenamento.getItem(GUARDADO_ANTIGO_EXISTE) === '0') return null;
+        const texto = this.armazenamento.getItem(GUARDADO_ANTIGO);
+        return texto === null ? undefined : paraIso(texto).subarray(0, this.lidos);
     }
 
     /*
@@ -94,6 +121,7 @@ export class PainelDoFicheiro {
         this.bytes = bytes;
         this.cortado = cortado;
         this.ilegivel = '';
+        this.guardadoIlegivel = false;
         const guardado = bytes === null ? { existe: false } : { existe: true, bytes: deIso(bytes) };
         try {
             this.armazenamento.setItem(GUARDADO, JSON.stringify(guardado));
@@ -134,6 +162,11 @@ export class PainelDoFicheiro {
             frases.push(
                 `O ficheiro carregado tem ${this.cortado} bytes; o jogo só lê os primeiros ` +
                     `${this.lidos}, e só esses ficam no painel.`,
+            );
+        if (this.guardadoIlegivel)
+            frases.push(
+                'O que o navegador guardou do painel numa visita anterior não se pôde ler: ' +
+                    'o painel tem o exemplo.',
             );
         if (!this.guardou)
             frases.push(

@@ -11,7 +11,12 @@ import { describe, test } from 'node:test';
 import { deIso, paraIso, paraOEcra } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { Historia, LINHAS_NA_HISTORIA } from '../../editor.js';
-import { GUARDADO, PainelDoFicheiro } from '../../painel.js';
+import {
+    GUARDADO,
+    GUARDADO_ANTIGO,
+    GUARDADO_ANTIGO_EXISTE,
+    PainelDoFicheiro,
+} from '../../painel.js';
 import { CALMA_MS, FATIA_MS, LIMITE_POR_MOSTRAR, PEDACO, Ritmo, TORRENTE } from '../../ritmo.js';
 import { DEMASIADO, ESPERA_MS, LINHAS_DITAS, Voz } from '../../voz.js';
 import { ERRNO, ErroWasi } from '../../wasi.js';
@@ -659,6 +664,32 @@ describe('the level file panel', () => {
         );
         p.definir(AMOSTRA, true);
         assert.doesNotMatch(e.estado.textContent, /controlo/);
+    });
+
+    test('a kept panel of any form is read, or said: the new item, the old two, a broken one', () => {
+        const casos = [
+            [{ [GUARDADO]: JSON.stringify({ existe: false }) }, null, /^Sem ficheiro/],
+            [
+                { [GUARDADO_ANTIGO]: 'E.T\nG\n', [GUARDADO_ANTIGO_EXISTE]: '1' },
+                'E.T\nG\n',
+                /6 bytes/,
+            ],
+            [{ [GUARDADO_ANTIGO]: '', [GUARDADO_ANTIGO_EXISTE]: '0' }, null, /^Sem ficheiro/],
+            [
+                { [GUARDADO]: '{"bytes": ' },
+                deIso(AMOSTRA),
+                /não se pôde ler: o painel tem o exemplo/,
+            ],
+            [{ [GUARDADO]: '[1, 2]' }, deIso(AMOSTRA), /não se pôde ler: o painel tem o exemplo/],
+            [{}, deIso(AMOSTRA), /^brelvina\.cfg: 19 bytes/],
+        ];
+        for (const [itens, texto, frase] of casos) {
+            const { p, e } = painel(armazenamento({ ...itens }));
+            assert.equal(e.texto.value, texto ?? '', JSON.stringify(itens));
+            assert.match(e.estado.textContent, frase, JSON.stringify(itens));
+            assert.doesNotMatch(e.estado.textContent, /não guardou/, JSON.stringify(itens));
+            if (texto === null) assert.throws(() => p.abrir('brelvina.cfg'), ErroWasi);
+        }
     });
 
     test('a browser that keeps nothing is said, and the panel works for the visit', () => {
