@@ -123,11 +123,18 @@ function porOrdem(entregar) {
     if (composicaoPorEnviar || aEsperar.length > 0) aEsperar.push(entregar);
     else entregar();
 }
-/* The player's input for the game: what the voice said is done with. */
+/*
+ * The player's input for the game: what the voice said is done with.  Text
+ * the page takes itself (a paste, an on-screen keyboard's, dictation)
+ * brings the terminal to its end, as a typed key does, so that the answer
+ * is seen where the player scrolled back.
+ */
 function digitar(dados, colado) {
     voz.calar();
-    if (colado) modo?.colar(dados);
-    else modo?.teclado(dados);
+    if (colado) {
+        terminal.scrollToBottom();
+        modo?.colar(dados);
+    } else modo?.teclado(dados);
 }
 function soltarEntrada() {
     composicaoPorEnviar = false;

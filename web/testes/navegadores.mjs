@@ -38,7 +38,8 @@
  *      the line before recalled with the up arrow, in the run and the next,
  *      a wrapped line edited at its start;
  *   8. a run whose reads throw: it ends, said on the terminal and in the
- *      page's status, and Recomeçar plays again.
+ *      page's status, and Recomeçar plays again;
+ *   9. a paste on a screen scrolled back brings the terminal to its end.
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -955,6 +956,34 @@ async function sessaoQueFalha(p) {
     verificar(fim === 'O jogo terminou, com o estado de saída 0.', 'Recomeçar plays again', fim);
 }
 
+/*
+ * Run 9, the screen scrolled back: a paste, input the page takes itself,
+ * brings the terminal to its end, as a typed key does.
+ */
+async function sessaoNoFimDoEcra(p) {
+    await abrirPagina(p);
+    const menus = '5\n'.repeat(20);
+    await colar(p, menus);
+    await esperarQue(
+        p,
+        "return window.gravadorDoTeste.saida().split('Pontuacoes').length === 21",
+        'twenty menus',
+    );
+    const noFim = `return ${ECRA}.trimEnd().endsWith('>')`;
+    await esperarQue(p, noFim, 'the prompt at the end of the screen');
+    /* a wheel turned up (Chromium's terminal reads the older wheelDeltaY) */
+    await p.avaliar(`const roda = new WheelEvent('wheel',
+            { deltaY: -2000, deltaMode: 0, bubbles: true, cancelable: true });
+        Object.defineProperty(roda, 'wheelDeltaY', { value: 2000 });
+        document.querySelector('.xterm-screen').dispatchEvent(roda);`);
+    await esperarQue(p, `return !${ECRA}.trimEnd().endsWith('>')`, 'the screen scrolled back');
+    const antes = (await saidaDoJogo(p)).length;
+    await colar(p, '5\n');
+    await esperarPrompt(p, antes, 'the menu after the paste');
+    await esperarQue(p, noFim, 'the prompt at the end of the screen').catch(() => {});
+    verificar(await p.avaliar(noFim), 'a paste brings the terminal to its end');
+}
+
 /* Every control reached with Tab from the terminal, and back with Shift-Tab. */
 async function percorrerAPagina(p) {
     await abrirPagina(p);
@@ -984,6 +1013,7 @@ const CENARIOS = [
     ['run 6, what a screen reader hears', sessaoDoLeitor],
     ['run 7, the line editor', sessaoDoEditor],
     ['run 8, a run that fails', sessaoQueFalha],
+    ['run 9, a paste on a screen scrolled back', sessaoNoFimDoEcra],
     ...(navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita']).map((forma) => [
         `a small screen: ${forma}`,
         (p) => sessaoEstreita(p, forma),
