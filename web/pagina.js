@@ -14,6 +14,7 @@ import { Terminal } from '@xterm/xterm';
 import { deBase64 } from './bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado } from './cozinhado.js';
 import { Historia } from './editor.js';
+import { lerLigacao } from './ligacao.js';
 import { PainelDoFicheiro } from './painel.js';
 import { Ritmo } from './ritmo.js';
 import { Voz } from './voz.js';
@@ -207,6 +208,8 @@ const painel = new PainelDoFicheiro({
         carregar: porId('carregar'),
         semFicheiro: porId('sem-ficheiro'),
         amostra: porId('amostra'),
+        copiarLigacao: porId('copiar-ligacao'),
+        ligacao: porId('ligacao'),
     },
     armazenamento: (() => {
         try {
@@ -216,6 +219,8 @@ const painel = new PainelDoFicheiro({
         }
     })(),
     amostra: deBase64(porId('amostra-base64').textContent),
+    endereco: location.href,
+    copiar: (texto) => navigator.clipboard.writeText(texto),
     /*
      * the loader reads two lines of at most MAX_SALAS bytes each, and no more;
      * MAX_SALAS is the game's own bound, read from Brelvina.h and put in here
@@ -223,6 +228,8 @@ const painel = new PainelDoFicheiro({
      */
     lidos: 2 * MAX_SALAS,
 });
+/* a page opened by a link that brings a level file: the panel takes it, or says why not */
+painel.receberLigacao(lerLigacao(location.hash, 2 * MAX_SALAS));
 const modulo = new WebAssembly.Module(deBase64(porId('modulo').textContent));
 const aviso = porId('fim-do-jogo');
 const recomecar = porId('recomecar');

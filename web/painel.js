@@ -14,6 +14,7 @@
  * new one, never a mix.
  */
 import { deIso, FIM_DE_LINHA, paraIso, paraOEcra } from './bytes.js';
+import { fazerLigacao } from './ligacao.js';
 import { ERRNO, ErroWasi, ficheiroDeBytes } from './wasi.js';
 
 const NOME_DO_FICHEIRO = 'brelvina.cfg';
@@ -36,16 +37,22 @@ function linhasComControlos(bytes) {
 
 /*
  * elementos: the page's texto (a textarea), estado (where the panel says
- * what it holds), escolha (a file input), and the buttons carregar,
- * semFicheiro and amostra.  armazenamento is the browser's localStorage, or
- * a stand-in; amostra the sample file's bytes; lidos how many bytes of a
- * file the game reads.
+ * what it holds), escolha (a file input), the buttons carregar,
+ * semFicheiro, amostra and copiarLigacao, and ligacao (a read-only text box,
+ * hidden, where a link the browser would not copy is shown).
+ * armazenamento is the browser's localStorage, or a stand-in; amostra the
+ * sample file's bytes; lidos how many bytes of a file the game reads;
+ * endereco the page's address, for its links; copiar(texto) puts a text on
+ * the clipboard, or rejects.
  */
 export class PainelDoFicheiro {
-    constructor({ elementos, armazenamento, amostra, lidos }) {
+    constructor({ elementos, armazenamento, amostra, lidos, endereco = '', copiar }) {
         this.e = elementos;
         this.armazenamento = armazenamento;
         this.lidos = lidos;
+        this.endereco = endereco;
+        this.copiar = copiar;
+        this.avisoDaLigacao = ''; /* what the panel says of a link, or '' */
         this.e.texto.maxLength = lidos;
         this.cortado = 0; /* the size of the file last cut, or 0 */
         this.ilegivel = ''; /* the name of a file that could not be read, or '' */
@@ -62,6 +69,40 @@ export class PainelDoFicheiro {
         });
         this.e.semFicheiro.addEventListener('click', () => this.definir(null, true));
         this.e.amostra.addEventListener('click', () => this.definir(amostra, true));
+        this.e.copiarLigacao.addEventListener('click', () => this.copiarLigacao());
+    }
+
+    /* What the link the page was opened by brings (ligacao.js's lerLigacao): taken, or said. */
+    receberLigacao(trazido) {
+        if (trazido === null) return;
+        if (trazido.bytes !== undefined) this.definir(trazido.bytes, true);
+        this.avisoDaLigacao =
+            trazido.bytes !== undefined
+                ? 'O ficheiro veio da ligação que abriu a página.'
+                : trazido.frase;
+        this.descrever();
+    }
+
+    /* The link of the panel's file on the clipboard, or, refused, in the box to copy it from. */
+    async copiarLigacao() {
+        this.e.ligacao.hidden = true;
+        if (this.bytes === null) {
+            this.avisoDaLigacao = 'Sem ficheiro não há ligação a copiar.';
+            this.descrever();
+            return;
+        }
+        const ligacao = fazerLigacao(this.endereco, this.bytes);
+        try {
+            await this.copiar(ligacao);
+            this.avisoDaLigacao =
+                'A ligação deste ficheiro foi copiada: quem a abrir tem-no no painel.';
+        } catch {
+            this.e.ligacao.value = ligacao;
+            this.e.ligacao.hidden = false;
+            this.avisoDaLigacao =
+                'O navegador não deixou copiar a ligação: está na caixa abaixo, para a copiar.';
+        }
+        this.descrever();
     }
 
     /*
@@ -122,6 +163,7 @@ export class PainelDoFicheiro {
         this.cortado = cortado;
         this.ilegivel = '';
         this.guardadoIlegivel = false;
+        this.avisoDaLigacao = '';
         const guardado = bytes === null ? { existe: false } : { existe: true, bytes: deIso(bytes) };
         try {
             this.armazenamento.setItem(GUARDADO, JSON.stringify(guardado));
@@ -163,6 +205,7 @@ export class PainelDoFicheiro {
                 `O ficheiro carregado tem ${this.cortado} bytes; o jogo só lê os primeiros ` +
                     `${this.lidos}, e só esses ficam no painel.`,
             );
+        if (this.avisoDaLigacao !== '') frases.push(this.avisoDaLigacao);
         if (this.guardadoIlegivel)
             frases.push(
                 'O que o navegador guardou do painel numa visita anterior não se pôde ler: ' +

@@ -39,7 +39,9 @@
  *      a wrapped line edited at its start;
  *   8. a run whose reads throw: it ends, said on the terminal and in the
  *      page's status, and Recomeçar plays again;
- *   9. a paste on a screen scrolled back brings the terminal to its end.
+ *   9. a paste on a screen scrolled back brings the terminal to its end;
+ *  10. the page opened by a link that brings a level file, which option 3
+ *      reads, and Copiar ligação.
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -292,8 +294,8 @@ const escreverNoPainel = (p, texto) =>
         painel.value = ${JSON.stringify(texto)};
         painel.dispatchEvent(new Event('input'));`);
 
-async function abrirPagina(p) {
-    await p.abrir(URL_DA_PAGINA);
+async function abrirPagina(p, endereco = URL_DA_PAGINA) {
+    await p.abrir(endereco);
     await esperarQue(
         p,
         "return !!window.gravadorDoTeste && window.gravadorDoTeste.saida().endsWith('> ')",
@@ -984,6 +986,50 @@ async function sessaoNoFimDoEcra(p) {
     verificar(await p.avaliar(noFim), 'a paste brings the terminal to its end');
 }
 
+/*
+ * Run 10, a level file by a link: the page opened as
+ * brelvina.html#ficheiro=TEXT has TEXT in its panel, says so, and option 3
+ * reads it; Copiar ligação gives the link of the panel's file, on the
+ * clipboard or, where the browser refuses, in the box under the panel.
+ */
+async function sessaoDaLigacao(p) {
+    const nivel = 'E.T.G\n..\n';
+    /* a query of its own, so that the page is loaded anew, not only its fragment changed */
+    const ligacao = `${URL_DA_PAGINA}?ligacao#ficheiro=${encodeURIComponent(nivel)}`;
+    await abrirPagina(p, ligacao);
+    const painel = await p.avaliar('return document.getElementById("nivel").value');
+    const estado = await textoDe(p, 'estado-do-ficheiro');
+    verificar(
+        painel === nivel && estado.includes('veio da ligação'),
+        'a link brings its level file into the panel, and the panel says so',
+        `${JSON.stringify(painel)}: ${estado}`,
+    );
+    const { lido } = await responder(p, 0, ['3']);
+    await esperarPrompt(p, lido, 'the menu after option 3');
+    await p.tecla('d', true);
+    await esperarFim(p, 'the end of the run, by Ctrl-D');
+    const saida = await saidaDoJogo(p);
+    verificar(
+        saida === esperado('3\n', Buffer.from(nivel, 'latin1')),
+        "option 3 reads the link's file",
+        saida,
+    );
+    await p.clicar('#copiar-ligacao');
+    await esperarQue(
+        p,
+        'return /copiada|não deixou copiar/.test(document.getElementById("estado-do-ficheiro").textContent)',
+        'the link copied, or shown',
+    );
+    const copia = await p.avaliar(`const caixa = document.getElementById('ligacao');
+        return { mostrada: !caixa.hidden, valor: caixa.value,
+            estado: document.getElementById('estado-do-ficheiro').textContent }`);
+    verificar(
+        copia.mostrada ? copia.valor === ligacao : copia.estado.includes('copiada'),
+        "Copiar ligação gives the panel's link",
+        JSON.stringify(copia),
+    );
+}
+
 /* Every control reached with Tab from the terminal, and back with Shift-Tab. */
 async function percorrerAPagina(p) {
     await abrirPagina(p);
@@ -1000,7 +1046,7 @@ async function percorrerAPagina(p) {
 /* What the driver saw asked of the network in all the scenarios: the page alone. */
 async function semPedidos(p) {
     const pedidos = (await p.pedidos()).filter(
-        (u) => u !== URL_DA_PAGINA && !u.startsWith('data:'),
+        (u) => u.replace(/[?#].*/, '') !== URL_DA_PAGINA && !u.startsWith('data:'),
     );
     verificar(pedidos.length === 0, 'no request but the page itself', pedidos.join('\n'));
 }
@@ -1014,6 +1060,7 @@ const CENARIOS = [
     ['run 7, the line editor', sessaoDoEditor],
     ['run 8, a run that fails', sessaoQueFalha],
     ['run 9, a paste on a screen scrolled back', sessaoNoFimDoEcra],
+    ['run 10, a level file by a link', sessaoDaLigacao],
     ...(navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita']).map((forma) => [
         `a small screen: ${forma}`,
         (p) => sessaoEstreita(p, forma),

@@ -11,6 +11,7 @@ import { describe, test } from 'node:test';
 import { deIso, paraIso, paraOEcra } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { Historia, LINHAS_NA_HISTORIA } from '../../editor.js';
+import { fazerLigacao, lerLigacao } from '../../ligacao.js';
 import {
     GUARDADO,
     GUARDADO_ANTIGO,
@@ -560,7 +561,7 @@ function armazenamento(itens = {}) {
 
 const AMOSTRA = iso('E.T..S.M\n.M.S..T.G\n');
 
-function painel(guardado = armazenamento()) {
+function painel(guardado = armazenamento(), { copiar = async () => {} } = {}) {
     const e = {
         texto: elemento(),
         estado: elemento(),
@@ -568,12 +569,16 @@ function painel(guardado = armazenamento()) {
         carregar: elemento(),
         semFicheiro: elemento(),
         amostra: elemento(),
+        copiarLigacao: elemento(),
+        ligacao: elemento({ hidden: true }),
     };
     const p = new PainelDoFicheiro({
         elementos: e,
         armazenamento: guardado,
         amostra: AMOSTRA,
         lidos: 198,
+        endereco: 'file:///jogo/brelvina.html',
+        copiar,
     });
     return { p, e, guardado };
 }
@@ -736,5 +741,68 @@ describe('the level file panel', () => {
         assert.equal(e.texto.value, deIso(AMOSTRA));
         assert.equal(e.estado.textContent, 'brelvina.cfg: 19 bytes, 2 fins de linha.');
         assert.equal(deIso(p.abrir('brelvina.cfg').ler(100)), deIso(AMOSTRA));
+    });
+});
+
+describe('the level file by a link', () => {
+    test('a link made of a file brings that file back, byte for byte', () => {
+        const casos = [
+            AMOSTRA,
+            iso('E\x1b]0;t\x07T\r\n..#?&=%\xe7\n'),
+            iso(''),
+            new Uint8Array(198).fill(71),
+        ];
+        for (const bytes of casos) {
+            const ligacao = fazerLigacao('file:///x/brelvina.html#velho', bytes);
+            assert.ok(ligacao.startsWith('file:///x/brelvina.html#ficheiro='), ligacao);
+            assert.deepEqual(lerLigacao(new URL(ligacao).hash, 198), { bytes });
+        }
+    });
+
+    test('what a link cannot bring is said, and nothing else is a file', () => {
+        assert.equal(lerLigacao('', 198), null);
+        assert.equal(lerLigacao('#outra', 198), null);
+        assert.match(lerLigacao('#ficheiro=%E0%A4%A', 198).frase, /não se pôde ler/);
+        assert.match(
+            lerLigacao(`#ficheiro=${'x'.repeat(199)}`, 198).frase,
+            /199 bytes.*guarda 198/,
+        );
+    });
+
+    test('the panel takes what a link brings as typed, or says why not and keeps what it had', () => {
+        const { p, e, guardado } = painel();
+        p.receberLigacao(lerLigacao(`#ficheiro=${encodeURIComponent('E.T\x1b.G\n..\n')}`, 198));
+        assert.equal(e.texto.value, 'E.T\x1b.G\n..\n');
+        assert.match(e.estado.textContent, /veio da ligação que abriu a página/);
+        assert.match(e.estado.textContent, /linha 1: E\.T\^\[\.G/, 'its control bytes as signs');
+        assert.match(guardado.itens[GUARDADO], /E\.T/, 'kept as typed text is');
+        const outro = painel();
+        outro.p.receberLigacao(lerLigacao('#ficheiro=%ZZ', 198));
+        assert.equal(outro.e.texto.value, deIso(AMOSTRA));
+        assert.match(outro.e.estado.textContent, /não se pôde ler: o painel ficou como estava/);
+        outro.p.receberLigacao(null);
+        assert.match(outro.e.estado.textContent, /não se pôde ler/, 'no link, nothing said anew');
+    });
+
+    test('Copiar ligação: the link on the clipboard, or in the box where the browser refuses', async () => {
+        const copiados = [];
+        const { e } = painel(armazenamento(), { copiar: async (t) => copiados.push(t) });
+        await e.copiarLigacao.disparar('click');
+        assert.deepEqual(copiados, [fazerLigacao('file:///jogo/brelvina.html', AMOSTRA)]);
+        assert.match(e.estado.textContent, /foi copiada/);
+        assert.equal(e.ligacao.hidden, true);
+        const recusado = painel(armazenamento(), {
+            copiar: async () => {
+                throw new Error('NotAllowedError');
+            },
+        });
+        await recusado.e.copiarLigacao.disparar('click');
+        assert.equal(recusado.e.ligacao.hidden, false);
+        assert.equal(recusado.e.ligacao.value, fazerLigacao('file:///jogo/brelvina.html', AMOSTRA));
+        assert.match(recusado.e.estado.textContent, /não deixou copiar/);
+        recusado.e.semFicheiro.click();
+        await recusado.e.copiarLigacao.disparar('click');
+        assert.match(recusado.e.estado.textContent, /Sem ficheiro não há ligação/);
+        assert.equal(recusado.e.ligacao.hidden, true);
     });
 });
