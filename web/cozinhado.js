@@ -89,7 +89,8 @@ class Fila {
  * typed; interromper() ends the run at Ctrl-C; avisarCorte() says that a
  * line was cut at MAX_LINHA, once for each line cut.  agendar(f) runs f in
  * a later task.  historia is the page's Historia, which outlives the run:
- * every line sent goes in it, and the arrow keys walk it.
+ * every line sent goes in it, and the arrow keys walk it.  aoEnviar(bytes)
+ * is told each line sent, as the game gets it.
  */
 export class ModoCozinhado {
     constructor({
@@ -98,6 +99,7 @@ export class ModoCozinhado {
         avisarCorte = () => {},
         agendar = (f) => setTimeout(f, 0),
         historia = new Historia(),
+        aoEnviar = () => {},
     }) {
         this.linha = new LinhaEditada();
         this.prontos = new Fila(); /* Uint8Arrays for the game; an empty one is the end */
@@ -113,6 +115,7 @@ export class ModoCozinhado {
         this.interromper = interromper;
         this.avisarCorte = avisarCorte;
         this.agendar = agendar;
+        this.aoEnviar = aoEnviar;
     }
 
     /*
@@ -237,6 +240,7 @@ export class ModoCozinhado {
         this.naHistoria = -1;
         const linha = bytes[bytes.length - 1] === FIM_DE_LINHA ? bytes.subarray(0, -1) : bytes;
         this.historia.guardar(linha);
+        this.aoEnviar(bytes);
         this.prontos.porNoFim(bytes);
         if (this.leitor !== null) {
             const leitor = this.leitor;

@@ -11,12 +11,13 @@
 
 import { FitAddon } from '@xterm/addon-fit';
 import { Terminal } from '@xterm/xterm';
-import { deBase64 } from './bytes.js';
+import { deBase64, paraOEcra } from './bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado } from './cozinhado.js';
 import { Historia } from './editor.js';
 import { lerLigacao } from './ligacao.js';
 import { PainelDoFicheiro } from './painel.js';
 import { Ritmo } from './ritmo.js';
+import { nomeDaSessao, Transcricao } from './transcricao.js';
 import { Voz } from './voz.js';
 import { CamadaWasi, EntradaDaConsola, SaidaDaConsola } from './wasi.js';
 
@@ -60,6 +61,8 @@ const ritmo = new Ritmo(terminal, { jorro: (torrente) => modoDeLeitor(!torrente)
 let modo = null;
 /* the lines sent in this visit, which the arrow keys walk, run after run */
 const historia = new Historia();
+/* what the screen showed in this visit, for Guardar a sessão */
+const transcricao = new Transcricao();
 
 /*
  * Keys the page keeps from the terminal.  Tab leaves it, so the page can be
@@ -235,10 +238,12 @@ const aviso = porId('fim-do-jogo');
 const recomecar = porId('recomecar');
 const parar = porId('parar');
 const linhaCortada = porId('linha-cortada');
-/* What the game writes: to the screen, at the terminal's pace, and to the voice. */
+/* What the game writes: to the screen, at the terminal's pace, to the voice and to the session's text. */
 function escrever(bytes) {
+    const texto = paraOEcra(bytes);
+    transcricao.juntar(texto);
     voz.ouvir(bytes);
-    return ritmo.escrever(bytes);
+    return ritmo.escrever(bytes, texto);
 }
 
 /*
@@ -262,6 +267,7 @@ async function jogar() {
         mostrar: (eco) => ritmo.mostrar(eco, mostrarCursor),
         interromper,
         historia,
+        aoEnviar: (bytes) => transcricao.juntar(paraOEcra(bytes)),
         avisarCorte() {
             linhaCortada.textContent =
                 `Uma linha tinha mais de ${MAX_LINHA} caracteres: o jogo recebeu só os ` +
@@ -289,16 +295,32 @@ async function jogar() {
     }
     modo.parar();
     if (falha !== null) ritmo.mostrar('\r\nO jogo parou com um erro.\r\n');
-    porId('estado-do-jogo').textContent =
+    const estado =
         falha !== null
             ? `O jogo parou com um erro: ${falha?.message ?? falha}`
             : interrompido
               ? `O jogo foi interrompido, com o estado de saída ${fim}.`
               : `O jogo terminou, com o estado de saída ${fim}.`;
+    porId('estado-do-jogo').textContent = estado;
+    transcricao.juntar(`\n[${estado}]\n`);
     if (document.activeElement === parar) terminal.focus();
     parar.hidden = true;
     aviso.hidden = false;
 }
+
+/*
+ * The session's text as a file the browser saves: from a Blob, by a link
+ * the page makes and follows at once, so it works from file:// and sends
+ * nothing anywhere.
+ */
+porId('guardar-sessao').addEventListener('click', () => {
+    const ficheiro = new Blob(transcricao.partes(), { type: 'text/plain;charset=utf-8' });
+    const ligacao = document.createElement('a');
+    ligacao.href = URL.createObjectURL(ficheiro);
+    ligacao.download = nomeDaSessao(new Date());
+    ligacao.click();
+    setTimeout(() => URL.revokeObjectURL(ligacao.href), 60000);
+});
 
 parar.addEventListener('click', () => {
     terminal.focus();

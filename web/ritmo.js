@@ -140,13 +140,14 @@ export class Ritmo {
     }
 
     /*
-     * A write of the game's: taken whole.  It answers at once, or, when the
-     * terminal has LIMITE_POR_MOSTRAR to show or the game has run FATIA_MS, with
-     * a Promise that settles once the page has had its turn.
+     * A write of the game's: taken whole, texto being its bytes as the screen
+     * shows them, where the page has them already.  It answers at once, or,
+     * when the terminal has LIMITE_POR_MOSTRAR to show or the game has run
+     * FATIA_MS, with a Promise that settles once the page has had its turn.
      */
-    escrever(bytes) {
+    escrever(bytes, texto = paraOEcra(bytes)) {
         const n = bytes.length;
-        this.mostrar(paraOEcra(bytes));
+        this.mostrar(texto);
         const cheio = this.porMostrar + this.texto.length >= LIMITE_POR_MOSTRAR;
         if (!cheio && this.agora() - this.desde < FATIA_MS) return n;
         return new Promise((continuar) => {

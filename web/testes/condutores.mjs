@@ -62,6 +62,8 @@ export function abrirNavegador(nome, modulos, opcoes = {}) {
 
 async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPagina }) {
     const puppeteer = requerer('puppeteer-core');
+    /* what the page saves goes there, with no question asked */
+    const descargas = join(casa, 'descargas');
     const navegadorAberto = await puppeteer.launch({
         browser: nome === 'firefox' ? 'firefox' : 'chrome',
         executablePath: precisa(PROGRAMAS[nome]),
@@ -69,6 +71,13 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
         userDataDir: join(casa, 'perfil'),
         env: ambiente,
         args: nome === 'chromium' ? OPCOES_DO_CHROMIUM : [],
+        downloadBehavior: { policy: 'allow', downloadPath: descargas },
+        extraPrefsFirefox: {
+            'browser.download.dir': descargas,
+            'browser.download.folderList': 2,
+            'browser.download.useDownloadDir': true,
+            'browser.download.always_ask_before_handling_new_types': false,
+        },
     });
     const aba = await navegadorAberto.newPage();
     if (antesDaPagina) await aba.evaluateOnNewDocument(antesDaPagina);
@@ -76,6 +85,7 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
     aba.on('request', (pedido) => pedidos.push(pedido.url()));
     await aba.setViewport({ width: 1280, height: 900 });
     return {
+        descargas,
         pedidos: async () => pedidos,
         abrir: (url) => aba.goto(url),
         avaliar: (corpo) => aba.evaluate(new Function(corpo)),

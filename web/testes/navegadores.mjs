@@ -41,7 +41,8 @@
  *      page's status, and Recomeçar plays again;
  *   9. a paste on a screen scrolled back brings the terminal to its end;
  *  10. the page opened by a link that brings a level file, which option 3
- *      reads, and Copiar ligação.
+ *      reads, and Copiar ligação;
+ *  11. the session saved as a text file (Chromium, Firefox).
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -65,10 +66,11 @@
  * (1 with BRELVINA_EXIGIR_FERRAMENTAS set).
  */
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { paraOEcra } from '../bytes.js';
 import { abrirNavegador } from './condutores.mjs';
 
 const [navegador, pagina, corredor, modulos, pastaDeSaida] = process.argv.slice(2);
@@ -1030,6 +1032,61 @@ async function sessaoDaLigacao(p) {
     );
 }
 
+/*
+ * Run 11, the session saved, in the browsers whose driver takes a download
+ * (Chromium's and Firefox's): "Guardar a sessão" saves a UTF-8 text file,
+ * brelvina-sessao-AAAA-MM-DD.txt, that holds what the screen showed: the
+ * game's text with its accents, a control byte as its sign, each line
+ * sent after its prompt, and the run's end.
+ */
+async function sessaoGuardada(p) {
+    if (p.descargas === undefined) return; /* WebKit's driver takes no download */
+    await abrirPagina(p);
+    const { lido } = await responder(p, 0, ['5', '7']);
+    await esperarPrompt(p, lido, 'the menu after 7');
+    const antes = (await saidaDoJogo(p)).length;
+    await colar(p, 'E\t\r');
+    await esperarPrompt(p, antes, 'the menu after the pasted line');
+    await p.tecla('c', true);
+    await esperarFim(p, 'the end of the run, by Ctrl-C');
+    await p.clicar('#guardar-sessao');
+    let nomes = [];
+    for (const ate = Date.now() + ESPERA_MS; Date.now() < ate; await dormir(100)) {
+        nomes = (() => {
+            try {
+                return readdirSync(p.descargas);
+            } catch {
+                return [];
+            }
+        })();
+        if (nomes.some((n) => /^brelvina-sessao-\d{4}-\d{2}-\d{2}\.txt$/.test(n))) break;
+    }
+    const nome = nomes.find((n) => /^brelvina-sessao-\d{4}-\d{2}-\d{2}\.txt$/.test(n));
+    verificar(
+        nome !== undefined,
+        'the session is saved as brelvina-sessao-AAAA-MM-DD.txt',
+        nomes.join(),
+    );
+    await dormir(200); /* the download's last bytes */
+    const guardado = readFileSync(join(p.descargas, nome), 'utf8');
+    const saida = await saidaDoJogo(p);
+    const linhas = ['5\n', '7\n', 'E^I\n'];
+    let esperadoNoFicheiro = '';
+    let desde = 0;
+    for (const linha of linhas) {
+        const prompt = saida.indexOf('> ', desde) + 2;
+        esperadoNoFicheiro += paraOEcra(Buffer.from(saida.slice(desde, prompt), 'latin1')) + linha;
+        desde = prompt;
+    }
+    esperadoNoFicheiro += paraOEcra(Buffer.from(saida.slice(desde), 'latin1'));
+    esperadoNoFicheiro += '\n[O jogo foi interrompido, com o estado de saída 130.]\n';
+    verificar(
+        guardado === esperadoNoFicheiro,
+        'the file holds what the screen showed, the accents as UTF-8 and the lines sent',
+        `${guardado}\n---\n${esperadoNoFicheiro}`,
+    );
+}
+
 /* Every control reached with Tab from the terminal, and back with Shift-Tab. */
 async function percorrerAPagina(p) {
     await abrirPagina(p);
@@ -1061,6 +1118,7 @@ const CENARIOS = [
     ['run 8, a run that fails', sessaoQueFalha],
     ['run 9, a paste on a screen scrolled back', sessaoNoFimDoEcra],
     ['run 10, a level file by a link', sessaoDaLigacao],
+    ['run 11, the session saved', sessaoGuardada],
     ...(navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita']).map((forma) => [
         `a small screen: ${forma}`,
         (p) => sessaoEstreita(p, forma),

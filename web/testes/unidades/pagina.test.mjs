@@ -19,6 +19,7 @@ import {
     PainelDoFicheiro,
 } from '../../painel.js';
 import { CALMA_MS, FATIA_MS, LIMITE_POR_MOSTRAR, PEDACO, Ritmo, TORRENTE } from '../../ritmo.js';
+import { CORTADA, nomeDaSessao, PECA, Transcricao } from '../../transcricao.js';
 import { DEMASIADO, ESPERA_MS, LINHAS_DITAS, Voz } from '../../voz.js';
 import { ERRNO, ErroWasi } from '../../wasi.js';
 
@@ -804,5 +805,50 @@ describe('the level file by a link', () => {
         await recusado.e.copiarLigacao.disparar('click');
         assert.match(recusado.e.estado.textContent, /Sem ficheiro não há ligação/);
         assert.equal(recusado.e.ligacao.hidden, true);
+    });
+});
+
+describe("the session's text", () => {
+    const texto = (t) => t.partes().join('');
+
+    test('it holds all that was shown, in order, while under the limit', () => {
+        const t = new Transcricao();
+        t.juntar('> ');
+        t.juntar('right 3\n');
+        t.juntar('Op\xe7\xe3o inv\xe1lida! ^[[31m\n');
+        assert.equal(texto(t), '> right 3\nOp\xe7\xe3o inv\xe1lida! ^[[31m\n');
+    });
+
+    test('past the limit it keeps the newest text, its UTF-8 within the limit, and says so first', () => {
+        const limite = 3 * PECA;
+        const t = new Transcricao(limite);
+        let tudo = '';
+        for (let i = 0; i < 20000; i++) {
+            const parte = `${i} \xe7\xe3 turno\n`;
+            t.juntar(parte);
+            tudo += parte;
+        }
+        const [primeira, ...resto] = t.partes();
+        const guardado = resto.join('');
+        assert.equal(primeira, CORTADA);
+        assert.ok(tudo.endsWith(guardado), 'the newest, whole');
+        const bytes = Buffer.byteLength(guardado, 'utf8');
+        assert.ok(bytes <= limite && bytes > limite - 64, `${bytes} bytes of ${limite}`);
+        assert.ok(t.pecas.length - t.inicio <= 4, 'the pieces let go are not kept');
+    });
+
+    test("the file's name has the day it is saved on", () => {
+        assert.equal(nomeDaSessao(new Date(2027, 0, 4, 23, 59)), 'brelvina-sessao-2027-01-04.txt');
+    });
+
+    test('the cooked mode tells each line sent, as the game gets it', () => {
+        const enviadas = [];
+        const modo = new ModoCozinhado({
+            mostrar: () => {},
+            interromper: () => {},
+            aoEnviar: (bytes) => enviadas.push(deIso(bytes)),
+        });
+        modo.teclado('4\rab\x04');
+        assert.deepEqual(enviadas, ['4\n', 'ab']);
     });
 });

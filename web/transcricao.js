@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: BSD-2-Clause
+/*
+ * The session as text, for the player to keep ("Guardar a sessão"): what
+ * the screen showed since the page opened, not cut at the terminal's
+ * scrollback.  The game's text as the screen shows it (its accented
+ * letters, a control byte as its sign), each line the player sent, and
+ * each run's end; the newest LIMITE_DA_TRANSCRICAO bytes of it, as UTF-8, at
+ * most, and where older text was dropped the file's first line says so.
+ * It is kept in the page's memory alone, and goes nowhere but the file.
+ */
+
+/* The most bytes of UTF-8 the session's text keeps: the newest. */
+export const LIMITE_DA_TRANSCRICAO = 16 * 1024 * 1024;
+/* Text is gathered into pieces of this many characters, so that dropping the oldest costs little. */
+export const PECA = 1 << 16;
+export const CORTADA =
+    'O texto mais antigo da sessão foi descartado: este ficheiro guarda a parte mais recente.\n';
+
+/* How many bytes a text of ISO-8859-1 characters takes in UTF-8: two for each past 0x7F. */
+function emUtf8(texto) {
+    let n = texto.length;
+    for (let i = 0; i < texto.length; i++) if (texto.charCodeAt(i) > 0x7f) n++;
+    return n;
+}
+
+export class Transcricao {
+    constructor(limite = LIMITE_DA_TRANSCRICAO) {
+        this.limite = limite;
+        this.pecas = []; /* [texto, bytes] of the older text, oldest first */
+        this.inicio = 0; /* the first piece still kept */
+        this.atual = ''; /* the newest text, not yet a piece */
+        this.bytesAtual = 0;
+        this.bytes = 0; /* what the kept pieces and atual take in UTF-8 */
+        this.cortada = false;
+    }
+
+    /* Text as the screen showed it, added to the session's. */
+    juntar(texto) {
+        const bytes = emUtf8(texto);
+        this.atual += texto;
+        this.bytesAtual += bytes;
+        this.bytes += bytes;
+        if (this.atual.length >= PECA) {
+            this.pecas.push([this.atual, this.bytesAtual]);
+            this.atual = '';
+            this.bytesAtual = 0;
+        }
+        if (this.bytes > this.limite) this.largarAntigas();
+    }
+
+    /*
+     * The oldest pieces let go while the text passes the limit; the first
+     * kept is cut where it must be.  The newest piece is never let go: it
+     * is far smaller than the limit.
+     */
+    largarAntigas() {
+        this.cortada = true;
+        while (this.bytes > this.limite && this.inicio < this.pecas.length) {
+            const [texto, bytes] = this.pecas[this.inicio];
+            const sobra = this.bytes - this.limite;
+            if (bytes <= sobra) {
+                this.pecas[this.inicio++] = undefined;
+                this.bytes -= bytes;
+                continue;
+            }
+            /* as many characters off as bytes too many: each is one byte or two */
+            const resto = texto.slice(sobra);
+            const bytesDoResto = emUtf8(resto);
+            this.pecas[this.inicio] = [resto, bytesDoResto];
+            this.bytes -= bytes - bytesDoResto;
+        }
+        if (this.inicio >= 1024 && 2 * this.inicio >= this.pecas.length) {
+            this.pecas = this.pecas.slice(this.inicio);
+            this.inicio = 0;
+        }
+    }
+
+    /* The session's text, in the parts the file is made of: its first line first where cut. */
+    partes() {
+        const guardadas = this.pecas.slice(this.inicio).map(([texto]) => texto);
+        return [...(this.cortada ? [CORTADA] : []), ...guardadas, this.atual];
+    }
+}
+
+/* The file's name, with the day it is saved on: brelvina-sessao-AAAA-MM-DD.txt. */
+export function nomeDaSessao(data) {
+    const dois = (n) => String(n).padStart(2, '0');
+    return `brelvina-sessao-${data.getFullYear()}-${dois(data.getMonth() + 1)}-${dois(data.getDate())}.txt`;
+}
