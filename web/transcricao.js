@@ -49,25 +49,18 @@ export class Transcricao {
     }
 
     /*
-     * The oldest pieces let go while the text passes the limit; the first
-     * kept is cut where it must be.  The newest piece is never let go: it
-     * is far smaller than the limit.
+     * The oldest pieces let go, whole, while the text passes the limit: so
+     * it keeps the newest limite bytes at most, and a piece's worth less at
+     * the least.  A piece cut to fit would cost a copy of it at each write
+     * past the limit; whole ones cost one each PECA characters.  The newest
+     * text, not yet a piece, is never let go: it is far smaller than the
+     * limit.
      */
     largarAntigas() {
         this.cortada = true;
         while (this.bytes > this.limite && this.inicio < this.pecas.length) {
-            const [texto, bytes] = this.pecas[this.inicio];
-            const sobra = this.bytes - this.limite;
-            if (bytes <= sobra) {
-                this.pecas[this.inicio++] = undefined;
-                this.bytes -= bytes;
-                continue;
-            }
-            /* as many characters off as bytes too many: each is one byte or two */
-            const resto = texto.slice(sobra);
-            const bytesDoResto = emUtf8(resto);
-            this.pecas[this.inicio] = [resto, bytesDoResto];
-            this.bytes -= bytes - bytesDoResto;
+            this.bytes -= this.pecas[this.inicio][1];
+            this.pecas[this.inicio++] = undefined;
         }
         if (this.inicio >= 1024 && 2 * this.inicio >= this.pecas.length) {
             this.pecas = this.pecas.slice(this.inicio);

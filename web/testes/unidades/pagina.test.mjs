@@ -833,7 +833,7 @@ describe("the session's text", () => {
         assert.equal(primeira, CORTADA);
         assert.ok(tudo.endsWith(guardado), 'the newest, whole');
         const bytes = Buffer.byteLength(guardado, 'utf8');
-        assert.ok(bytes <= limite && bytes > limite - 64, `${bytes} bytes of ${limite}`);
+        assert.ok(bytes <= limite && bytes > limite - 2 * PECA, `${bytes} bytes of ${limite}`);
         assert.ok(t.pecas.length - t.inicio <= 4, 'the pieces let go are not kept');
     });
 
