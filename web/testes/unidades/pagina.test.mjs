@@ -820,10 +820,10 @@ describe("the session's text", () => {
     });
 
     test('past the limit it keeps the newest text, its UTF-8 within the limit, and says so first', () => {
-        const limite = 3 * PECA;
+        const limite = 8 * PECA;
         const t = new Transcricao(limite);
         let tudo = '';
-        for (let i = 0; i < 20000; i++) {
+        for (let i = 0; i < 60000; i++) {
             const parte = `${i} \xe7\xe3 turno\n`;
             t.juntar(parte);
             tudo += parte;
@@ -833,8 +833,8 @@ describe("the session's text", () => {
         assert.equal(primeira, CORTADA);
         assert.ok(tudo.endsWith(guardado), 'the newest, whole');
         const bytes = Buffer.byteLength(guardado, 'utf8');
-        assert.ok(bytes <= limite && bytes > limite - 2 * PECA, `${bytes} bytes of ${limite}`);
-        assert.ok(t.pecas.length - t.inicio <= 4, 'the pieces let go are not kept');
+        assert.ok(bytes <= limite && bytes > limite - 5 * PECA, `${bytes} bytes of ${limite}`);
+        assert.ok(t.pecas.length - t.inicio <= limite / PECA, 'the pieces let go are not kept');
     });
 
     test("the file's name has the day it is saved on", () => {
