@@ -17,6 +17,7 @@ import { Historia } from './editor.js';
 import { lerLigacao } from './ligacao.js';
 import { PainelDoFicheiro } from './painel.js';
 import { Ritmo } from './ritmo.js';
+import { TecladoDeToque } from './toque.js';
 import { nomeDaSessao, Transcricao } from './transcricao.js';
 import { Voz } from './voz.js';
 import { CamadaWasi, EntradaDaConsola, SaidaDaConsola } from './wasi.js';
@@ -195,6 +196,24 @@ function receberTextoSemTecla() {
     });
 }
 receberTextoSemTecla();
+
+/*
+ * The touch pad types as the keys do, in the same order as any input; the
+ * terminal comes to its end, as it does for a key.
+ */
+new TecladoDeToque(
+    {
+        botoes: document.querySelectorAll('#toque button'),
+        mostrar: porId('mostrar-toque'),
+        pad: porId('toque'),
+    },
+    (texto) =>
+        porOrdem(() => {
+            terminal.scrollToBottom();
+            digitar(texto);
+            mostrarCursor();
+        }),
+);
 
 /* The prompt in view while the player types, a phone's keyboard open or not. */
 function mostrarCursor() {

@@ -103,11 +103,19 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
         clicar: (seletor) => aba.click(seletor),
         duploClique: (seletor) => aba.click(seletor, { count: 2 }),
         /* a phone (Chromium's device emulation: its screen, touch and
-         * pointer), a 1280x900 window at 200% zoom, or a window 320 px
-         * wide, the narrowest the page is made for */
+         * pointer), a touch screen 360 px wide, a 1280x900 window at 200%
+         * zoom, or a window 320 px wide, the narrowest the page is made for */
         async estreitar(forma) {
             const { KnownDevices } = requerer('puppeteer-core');
             if (forma === 'telefone') await aba.emulate(KnownDevices['Pixel 5']);
+            else if (forma === 'toque')
+                await aba.setViewport({
+                    width: 360,
+                    height: 740,
+                    isMobile: true,
+                    hasTouch: true,
+                    deviceScaleFactor: 2,
+                });
             else if (forma === 'zoom')
                 await aba.setViewport({ width: 640, height: 450, deviceScaleFactor: 2 });
             else await aba.setViewport({ width: 320, height: 640 });

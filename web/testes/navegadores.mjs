@@ -42,7 +42,9 @@
  *   9. a paste on a screen scrolled back brings the terminal to its end;
  *  10. the page opened by a link that brings a level file, which option 3
  *      reads, and Copiar ligação;
- *  11. the session saved as a text file (Chromium, Firefox).
+ *  11. the session saved as a text file (Chromium, Firefox);
+ *  12. the touch pad, on a touch screen 360 px wide (Chromium) or shown by
+ *      its control: its buttons' size, taps that type, Tab to each.
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -1087,6 +1089,57 @@ async function sessaoGuardada(p) {
     );
 }
 
+/*
+ * Run 12, the touch pad: shown on a touch screen 360 px wide (Chromium's
+ * emulation: a coarse pointer), hidden where the pointer is fine until its
+ * control shows it; every button at least 44 by 44 pixels; a tap types as
+ * a key, so 5 and Enviar give the scores; every button reached by Tab.
+ */
+async function sessaoDoToque(p) {
+    const comToque = navegador === 'chromium';
+    if (comToque) await p.estreitar('toque');
+    await abrirPagina(p);
+    const VISIVEL = 'return getComputedStyle(document.getElementById("toque")).display !== "none"';
+    if (!comToque) {
+        verificar(!(await p.avaliar(VISIVEL)), 'the pad is hidden where the pointer is fine');
+        await p.clicar('#mostrar-toque');
+    }
+    verificar(await p.avaliar(VISIVEL), 'the pad is shown, by a coarse pointer or on request');
+    const medidas =
+        await p.avaliar(`return [...document.querySelectorAll('#toque button')].map((b) => {
+        const r = b.getBoundingClientRect();
+        return [b.textContent, Math.round(r.width), Math.round(r.height)];
+    })`);
+    verificar(
+        medidas.length === 15 && medidas.every(([, l, a]) => l >= 44 && a >= 44),
+        'every button of the pad is at least 44 by 44 pixels',
+        JSON.stringify(medidas),
+    );
+    const tocar = (tecla) =>
+        comToque
+            ? p.tocar(`#toque [data-tecla="${tecla}"]`)
+            : p.clicar(`#toque [data-tecla="${tecla}"]`);
+    const antes = (await saidaDoJogo(p)).length;
+    await tocar('5');
+    await tocar('enviar');
+    await esperarPrompt(p, antes, 'the menu after the pad');
+    await tocar('anterior');
+    /* (on a screen this narrow the menu's last row fills it, and reads as wrapped) */
+    await esperarQue(p, `return ${ULTIMA_LINHA}.endsWith('> 5')`, 'the line recalled').catch(
+        () => {},
+    );
+    const lembrada = await p.avaliar(`return ${ULTIMA_LINHA}`);
+    verificar(lembrada.endsWith('> 5'), "the pad's up arrow recalls the line", lembrada);
+    await tocar('apagar');
+    await tocar('9');
+    await tocar('enviar');
+    await esperarFim(p, 'the end of the run, by 9 on the pad');
+    const saida = await saidaDoJogo(p);
+    verificar(saida === esperado('5\n9\n', null), 'the pad types as the keys do', saida);
+    if (comToque) await p.fotografar(join(pastaDeSaida, `${navegador}-toque.png`));
+    await percorrerAPagina(p);
+}
+
 /* Every control reached with Tab from the terminal, and back with Shift-Tab. */
 async function percorrerAPagina(p) {
     await abrirPagina(p);
@@ -1119,6 +1172,7 @@ const CENARIOS = [
     ['run 9, a paste on a screen scrolled back', sessaoNoFimDoEcra],
     ['run 10, a level file by a link', sessaoDaLigacao],
     ['run 11, the session saved', sessaoGuardada],
+    ['run 12, the touch pad', sessaoDoToque],
     ...(navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita']).map((forma) => [
         `a small screen: ${forma}`,
         (p) => sessaoEstreita(p, forma),

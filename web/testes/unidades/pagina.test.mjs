@@ -19,6 +19,7 @@ import {
     PainelDoFicheiro,
 } from '../../painel.js';
 import { CALMA_MS, FATIA_MS, LIMITE_POR_MOSTRAR, PEDACO, Ritmo, TORRENTE } from '../../ritmo.js';
+import { TECLAS_DO_TOQUE, TecladoDeToque } from '../../toque.js';
 import { CORTADA, nomeDaSessao, PECA, Transcricao } from '../../transcricao.js';
 import { DEMASIADO, ESPERA_MS, LINHAS_DITAS, Voz } from '../../voz.js';
 import { ERRNO, ErroWasi } from '../../wasi.js';
@@ -850,5 +851,37 @@ describe("the session's text", () => {
         });
         modo.teclado('4\rab\x04');
         assert.deepEqual(enviadas, ['4\n', 'ab']);
+    });
+});
+
+describe('the touch pad', () => {
+    test('each button types what a key would, into the same line; the control shows and hides it', () => {
+        const botoes = ['right', '3', 'apagar', '2', 'enviar', 'anterior', 'outro'].map((tecla) =>
+            elemento({ dataset: { tecla } }),
+        );
+        const atributos = {};
+        const mostrar = { ...elemento(), setAttribute: (n, v) => (atributos[n] = v) };
+        const pad = { dataset: {} };
+        let visivel = false;
+        const f = cozinhado();
+        new TecladoDeToque(
+            { botoes, mostrar, pad },
+            (texto) => f.modo.teclado(texto),
+            () => visivel,
+        );
+        for (const botao of botoes) botao.click();
+        assert.deepEqual(f.linhas(), ['right 2\n']);
+        assert.ok(f.eco.endsWith('\r\nright 2'), 'the up arrow recalls the line sent');
+        assert.equal(atributos['aria-pressed'], 'false');
+        mostrar.click();
+        assert.equal(pad.dataset.mostrar, 'sim');
+        visivel = true;
+        mostrar.click();
+        assert.equal(pad.dataset.mostrar, 'nao');
+        assert.deepEqual(
+            Object.values(TECLAS_DO_TOQUE).filter((t) => t.length > 1 && !t.startsWith('\x1b[')),
+            ['left ', 'right '],
+            'nothing a keyboard could not type',
+        );
     });
 });
