@@ -11,6 +11,7 @@
 
 import { FitAddon } from '@xterm/addon-fit';
 import { Terminal } from '@xterm/xterm';
+import { Aparencia } from './aparencia.js';
 import { deBase64, paraOEcra } from './bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado } from './cozinhado.js';
 import { Historia } from './editor.js';
@@ -33,7 +34,6 @@ const terminal = new Terminal({
     convertEol: true,
     scrollback: 5000,
     cursorBlink: false /* a blinking cursor keeps the page at work while the player thinks */,
-    fontSize: 15,
     /* no escape reaches the terminal, so it makes no link; one would open nothing */
     linkHandler: { activate() {} },
 });
@@ -97,6 +97,48 @@ function ajustar() {
 }
 new ResizeObserver(ajustar).observe(caixa);
 ajustar();
+
+/* The browser's storage, or null where it refuses it to a file:// page. */
+const armazenamento = (() => {
+    try {
+        return localStorage;
+    } catch {
+        return null;
+    }
+})();
+
+/*
+ * The system's colours, as CSS names them, read off an element of the page
+ * that shows them: what the terminal takes in forced colours.
+ */
+function coresDoSistema() {
+    const amostra = document.createElement('span');
+    document.body.append(amostra);
+    const ler = (cor) => {
+        amostra.style.color = cor;
+        return getComputedStyle(amostra).color;
+    };
+    const cores = {
+        texto: ler('CanvasText'),
+        fundo: ler('Canvas'),
+        destaque: ler('Highlight'),
+        textoDestacado: ler('HighlightText'),
+    };
+    amostra.remove();
+    return cores;
+}
+new Aparencia({
+    terminal,
+    ajustar,
+    botoes: {
+        menor: porId('letra-menor'),
+        maior: porId('letra-maior'),
+        normal: porId('letra-normal'),
+    },
+    armazenamento,
+    forcadas: matchMedia('(forced-colors: active)'),
+    coresDoSistema,
+});
 
 /*
  * A paste is typed text, whatever it starts with, and the page takes it
@@ -233,13 +275,7 @@ const painel = new PainelDoFicheiro({
         copiarLigacao: porId('copiar-ligacao'),
         ligacao: porId('ligacao'),
     },
-    armazenamento: (() => {
-        try {
-            return localStorage;
-        } catch {
-            return null; /* a browser that refuses storage to a file:// page */
-        }
-    })(),
+    armazenamento,
     amostra: deBase64(porId('amostra-base64').textContent),
     endereco: location.href,
     copiar: (texto) => navigator.clipboard.writeText(texto),

@@ -120,6 +120,13 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
                 await aba.setViewport({ width: 640, height: 450, deviceScaleFactor: 2 });
             else await aba.setViewport({ width: 320, height: 640 });
         },
+        /* media features emulated, as prefers-color-scheme or forced-colors
+         * (Chromium's protocol, which takes any; Puppeteer's own call checks
+         * them against a list without forced-colors) */
+        async emularMedia(caracteristicas) {
+            const cdp = await aba.createCDPSession();
+            await cdp.send('Emulation.setEmulatedMedia', { features: caracteristicas });
+        },
         /* text as an on-screen keyboard or dictation inserts it: no key */
         inserir: (texto) => aba.keyboard.sendCharacter(texto),
         /* an IME's composition committed, and text inserted at once after it

@@ -44,7 +44,9 @@
  *      reads, and Copiar ligação;
  *  11. the session saved as a text file (Chromium, Firefox);
  *  12. the touch pad, on a touch screen 360 px wide (Chromium) or shown by
- *      its control: its buttons' size, taps that type, Tab to each.
+ *      its control: its buttons' size, taps that type, Tab to each;
+ *  13. the letter's size, larger, kept and normal again; a dark page and
+ *      forced colours (Chromium).
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -1140,6 +1142,54 @@ async function sessaoDoToque(p) {
     await percorrerAPagina(p);
 }
 
+/*
+ * Run 13, the player's size and colours: the letter made larger, the
+ * terminal refitted to fewer columns, the size kept for the next visit, and
+ * made normal again; in Chromium, whose driver emulates the media features,
+ * a dark page where the system is dark, and in forced colours the
+ * terminal's text, background and cursor in the system's own.
+ */
+async function sessaoDaAparencia(p) {
+    await abrirPagina(p);
+    const LETRA =
+        'return parseFloat(getComputedStyle(document.querySelector(".xterm-rows")).fontSize)';
+    const colunas = await p.avaliar(`return ${COLUNAS}`);
+    await p.clicar('#letra-maior');
+    await p.clicar('#letra-maior');
+    await esperarQue(p, `return ${COLUNAS} < ${colunas}`, 'the terminal refitted').catch(() => {});
+    const maior = { letra: await p.avaliar(LETRA), colunas: await p.avaliar(`return ${COLUNAS}`) };
+    verificar(
+        maior.letra === 19 && maior.colunas < colunas,
+        'a larger letter, and the terminal refitted to fewer columns',
+        JSON.stringify({ ...maior, antes: colunas }),
+    );
+    await abrirPagina(p);
+    verificar((await p.avaliar(LETRA)) === 19, 'the letter size is kept for the next visit');
+    await p.clicar('#letra-normal');
+    verificar((await p.avaliar(LETRA)) === 15, 'and made normal again');
+    if (navegador !== 'chromium') return;
+    await p.emularMedia([{ name: 'prefers-color-scheme', value: 'dark' }]);
+    const fundo = await p.avaliar('return getComputedStyle(document.body).backgroundColor');
+    verificar(fundo === 'rgb(28, 27, 25)', 'a dark page where the system is dark', fundo);
+    await p.fotografar(join(pastaDeSaida, `${navegador}-escuro.png`));
+    await p.emularMedia([{ name: 'forced-colors', value: 'active' }]);
+    await abrirPagina(p);
+    const cores = await p.avaliar(`const amostra = document.createElement('span');
+        document.body.append(amostra);
+        const ler = (cor) => { amostra.style.color = cor; return getComputedStyle(amostra).color; };
+        const sistema = { texto: ler('CanvasText'), fundo: ler('Canvas') };
+        const linhas = getComputedStyle(document.querySelector('.xterm-rows')).color;
+        const cursor = document.querySelector('.xterm-cursor');
+        return { sistema, linhas, cursor: cursor ? getComputedStyle(cursor).backgroundColor : null };`);
+    verificar(
+        cores.linhas === cores.sistema.texto && cores.cursor === cores.sistema.texto,
+        "in forced colours the terminal's text and cursor are the system's",
+        JSON.stringify(cores),
+    );
+    await p.fotografar(join(pastaDeSaida, `${navegador}-contraste.png`));
+    await p.emularMedia([]);
+}
+
 /* Every control reached with Tab from the terminal, and back with Shift-Tab. */
 async function percorrerAPagina(p) {
     await abrirPagina(p);
@@ -1173,6 +1223,7 @@ const CENARIOS = [
     ['run 10, a level file by a link', sessaoDaLigacao],
     ['run 11, the session saved', sessaoGuardada],
     ['run 12, the touch pad', sessaoDoToque],
+    ["run 13, the player's size and colours", sessaoDaAparencia],
     ...(navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita']).map((forma) => [
         `a small screen: ${forma}`,
         (p) => sessaoEstreita(p, forma),

@@ -8,6 +8,14 @@
  */
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import {
+    Aparencia,
+    CORES_DO_TERMINAL,
+    GUARDADA,
+    LETRA_MAIOR,
+    LETRA_MENOR,
+    LETRA_NORMAL,
+} from '../../aparencia.js';
 import { deIso, paraIso, paraOEcra } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { Historia, LINHAS_NA_HISTORIA } from '../../editor.js';
@@ -883,5 +891,65 @@ describe('the touch pad', () => {
             ['left ', 'right '],
             'nothing a keyboard could not type',
         );
+    });
+});
+
+describe("the player's size and colours", () => {
+    /* a terminal's options, the controls, and the forced colours' query, all fakes */
+    function aparencia(itens = {}, forcadas = null) {
+        const f = { terminal: { options: {} }, ajustes: 0, guardado: armazenamento(itens) };
+        f.botoes = { menor: elemento(), maior: elemento(), normal: elemento() };
+        f.a = new Aparencia({
+            terminal: f.terminal,
+            ajustar: () => f.ajustes++,
+            botoes: f.botoes,
+            armazenamento: f.guardado,
+            forcadas,
+            coresDoSistema: () => ({
+                texto: 'rgb(255, 255, 0)',
+                fundo: 'rgb(0, 0, 0)',
+                destaque: 'rgb(0, 255, 255)',
+                textoDestacado: 'rgb(0, 0, 0)',
+            }),
+        });
+        return f;
+    }
+
+    test('the letter size: smaller, larger, back to normal, within bounds, refitted and kept', () => {
+        const f = aparencia();
+        assert.equal(f.terminal.options.fontSize, LETRA_NORMAL);
+        f.botoes.maior.click();
+        assert.equal(f.terminal.options.fontSize, LETRA_NORMAL + 2);
+        assert.equal(f.guardado.itens[GUARDADA], String(LETRA_NORMAL + 2));
+        for (let i = 0; i < 20; i++) f.botoes.maior.click();
+        assert.equal(f.terminal.options.fontSize, LETRA_MAIOR);
+        for (let i = 0; i < 20; i++) f.botoes.menor.click();
+        assert.equal(f.terminal.options.fontSize, LETRA_MENOR);
+        assert.equal(aparencia(f.guardado.itens).terminal.options.fontSize, LETRA_MENOR, 'kept');
+        f.botoes.normal.click();
+        assert.equal(f.terminal.options.fontSize, LETRA_NORMAL);
+        assert.equal(f.ajustes, 1 + 1 + 20 + 20 + 1, 'refitted at each change');
+        for (const guardada of ['99', 'x', '12.5'])
+            assert.equal(
+                aparencia({ [GUARDADA]: guardada }).terminal.options.fontSize,
+                LETRA_NORMAL,
+            );
+    });
+
+    test("in forced colours the terminal takes the system's, and follows their change", () => {
+        const ouvintes = [];
+        const forcadas = { matches: false, addEventListener: (_, f) => ouvintes.push(f) };
+        const f = aparencia({}, forcadas);
+        assert.deepEqual(f.terminal.options.theme, CORES_DO_TERMINAL);
+        forcadas.matches = true;
+        for (const ouvir of ouvintes) ouvir();
+        assert.deepEqual(f.terminal.options.theme, {
+            foreground: 'rgb(255, 255, 0)',
+            background: 'rgb(0, 0, 0)',
+            cursor: 'rgb(255, 255, 0)',
+            cursorAccent: 'rgb(0, 0, 0)',
+            selectionBackground: 'rgb(0, 255, 255)',
+            selectionForeground: 'rgb(0, 0, 0)',
+        });
     });
 });
