@@ -28,17 +28,36 @@ export const NO_ECRA = Array.from({ length: 256 }, (_, byte) => {
 /* Whether a byte shows as itself. */
 const simples = (byte) => byte === FIM_DE_LINHA || (byte >= 0x20 && byte < 0x7f) || byte >= 0xa0;
 
+/*
+ * What each byte is drawn as on the terminal: a sign in reverse video, as
+ * less draws them, so that "^G" cannot be taken for the two letters typed.
+ * The reverse video is the page's own SGR 7 and 27 around the sign, never
+ * a byte of the game's; its cells are the sign's.
+ */
+const INVERSO = '\x1b[7m';
+const DIREITO = '\x1b[27m';
+export const NO_TERMINAL = NO_ECRA.map((sinal, byte) =>
+    simples(byte) ? sinal : `${INVERSO}${sinal}${DIREITO}`,
+);
+
+/* Text drawn for the terminal, without its reverse video: as the screen reads. */
+export const semEstilo = (texto) =>
+    texto.includes(INVERSO) ? texto.replaceAll(INVERSO, '').replaceAll(DIREITO, '') : texto;
+
 /* The bytes as the screen shows them; runs of plain bytes are decoded whole. */
-export function paraOEcra(bytes) {
+export function paraOEcra(bytes, sinais = NO_ECRA) {
     let texto = '';
     let inicio = 0;
     for (let i = 0; i < bytes.length; i++) {
         if (simples(bytes[i])) continue;
-        texto += deIso(bytes.subarray(inicio, i)) + NO_ECRA[bytes[i]];
+        texto += deIso(bytes.subarray(inicio, i)) + sinais[bytes[i]];
         inicio = i + 1;
     }
     return texto + deIso(bytes.subarray(inicio));
 }
+
+/* The bytes as they are drawn on the terminal, their signs in reverse video. */
+export const paraOTerminal = (bytes) => paraOEcra(bytes, NO_TERMINAL);
 
 /* The bytes as ISO-8859-1 characters, one each. */
 export function deIso(bytes) {

@@ -3,13 +3,13 @@
  * The line being typed, as a line editor keeps it: its bytes, at most
  * MAX_LINHA, a cursor within them, and the echo of each edit, which keeps
  * the screen true to the line.  A byte shows as its sign (bytes.js), of one
- * to four cells; the cursor moves left by Backspaces, which the terminal's
+ * to four cells, drawn as the terminal draws the game's; the cursor moves left by Backspaces, which the terminal's
  * reverse wraparound carries over the edge of a row the line wrapped at,
  * and right by printing again what it passes over.  So no echo needs to
  * know the terminal's width.  And the lines sent in a page's visit, for the
  * player to walk with the arrow keys: Historia.
  */
-import { NO_ECRA } from './bytes.js';
+import { NO_ECRA, NO_TERMINAL } from './bytes.js';
 
 /* A typed line's most bytes, its line feed aside, as a Linux terminal's (MAX_CANON). */
 export const MAX_LINHA = 4095;
@@ -23,7 +23,7 @@ const celulas = (bytes) => {
 };
 const sinais = (bytes) => {
     let texto = '';
-    for (const byte of bytes) texto += NO_ECRA[byte];
+    for (const byte of bytes) texto += NO_TERMINAL[byte];
     return texto;
 };
 const recuar = (n) => '\b'.repeat(n);
@@ -59,13 +59,13 @@ export class LinhaEditada {
         if (this.cursor === this.tamanho) {
             this.bytes[this.tamanho++] = byte;
             this.cursor++;
-            return NO_ECRA[byte];
+            return NO_TERMINAL[byte];
         }
         this.bytes.copyWithin(this.cursor + 1, this.cursor, this.tamanho);
         this.bytes[this.cursor++] = byte;
         this.tamanho++;
         const resto = this.depois;
-        return NO_ECRA[byte] + sinais(resto) + recuar(celulas(resto));
+        return NO_TERMINAL[byte] + sinais(resto) + recuar(celulas(resto));
     }
 
     /*
@@ -106,7 +106,7 @@ export class LinhaEditada {
 
     direita() {
         if (this.cursor === this.tamanho) return '';
-        return NO_ECRA[this.bytes[this.cursor++]];
+        return NO_TERMINAL[this.bytes[this.cursor++]];
     }
 
     inicio() {

@@ -12,7 +12,7 @@
 import { FitAddon } from '@xterm/addon-fit';
 import { Terminal } from '@xterm/xterm';
 import { Aparencia } from './aparencia.js';
-import { deBase64, paraOEcra } from './bytes.js';
+import { deBase64, paraOEcra, paraOTerminal, semEstilo } from './bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado } from './cozinhado.js';
 import { Historia } from './editor.js';
 import { lerLigacao } from './ligacao.js';
@@ -295,8 +295,8 @@ const parar = porId('parar');
 const linhaCortada = porId('linha-cortada');
 /* What the game writes: to the screen, at the terminal's pace, to the voice and to the session's text. */
 function escrever(bytes) {
-    const texto = paraOEcra(bytes);
-    transcricao.juntar(texto);
+    const texto = paraOTerminal(bytes);
+    transcricao.juntar(semEstilo(texto));
     voz.ouvir(bytes);
     return ritmo.escrever(bytes, texto);
 }

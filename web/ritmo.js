@@ -14,7 +14,7 @@
  * xterm.js given the same text directly shows 14.8, 7.1 and 12.5 MB/s
  * (bench/bench.sh; doc/desenvolvimento.md has the rest).
  */
-import { paraOEcra } from './bytes.js';
+import { paraOTerminal } from './bytes.js';
 
 /* The longest the game runs before the page is given a turn, in ms. */
 export const FATIA_MS = 25;
@@ -140,12 +140,12 @@ export class Ritmo {
     }
 
     /*
-     * A write of the game's: taken whole, texto being its bytes as the screen
-     * shows them, where the page has them already.  It answers at once, or,
+     * A write of the game's: taken whole, texto being its bytes as the
+     * terminal draws them (bytes.js), where the page has them already.  It answers at once, or,
      * when the terminal has LIMITE_POR_MOSTRAR to show or the game has run
      * FATIA_MS, with a Promise that settles once the page has had its turn.
      */
-    escrever(bytes, texto = paraOEcra(bytes)) {
+    escrever(bytes, texto = paraOTerminal(bytes)) {
         const n = bytes.length;
         this.mostrar(texto);
         const cheio = this.porMostrar + this.texto.length >= LIMITE_POR_MOSTRAR;

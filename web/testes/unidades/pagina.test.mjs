@@ -16,7 +16,7 @@ import {
     LETRA_MENOR,
     LETRA_NORMAL,
 } from '../../aparencia.js';
-import { deIso, paraIso, paraOEcra } from '../../bytes.js';
+import { deIso, paraIso, paraOEcra, paraOTerminal, semEstilo } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { Historia, LINHAS_NA_HISTORIA } from '../../editor.js';
 import { fazerLigacao, lerLigacao } from '../../ligacao.js';
@@ -47,6 +47,16 @@ describe('bytes', () => {
         for (const [bytes, ecra] of casos) assert.equal(paraOEcra(iso(bytes)), ecra);
     });
 
+    test("on the terminal a sign is drawn in reverse video, the page's own, its cells the sign's", () => {
+        const bytes = iso('a\x07b\x9b\xe7\n');
+        assert.equal(paraOTerminal(bytes), 'a\x1b[7m^G\x1b[27mb\x1b[7mM-^[\x1b[27m\xe7\n');
+        assert.equal(semEstilo(paraOTerminal(bytes)), paraOEcra(bytes));
+        const eco = [];
+        const modo = new ModoCozinhado({ mostrar: (e) => eco.push(e), interromper: () => {} });
+        for (const tecla of ['\tx', '\x1b[D', '\x7f']) modo.teclado(tecla);
+        assert.deepEqual(eco, ['\x1b[7m^I\x1b[27mx', '\b', '\b\bx  \b\b\b']);
+    });
+
     test('a character is typed as its ISO-8859-1 byte; beyond, one "?"', () => {
         assert.equal(deIso(paraIso('ção')), 'ção');
         assert.deepEqual([...paraIso('a😀b€')], [97, 63, 98, 63]);
@@ -68,8 +78,9 @@ function cozinhado(historia = new Historia()) {
     const f = { eco: '', interrupcoes: 0, cortes: 0, tarefas: [] };
     f.modo = new ModoCozinhado({
         historia,
+        /* the echo as the screen reads it: its signs' reverse video aside (see bytes) */
         mostrar: (eco) => {
-            f.eco += eco;
+            f.eco += semEstilo(eco);
         },
         interromper: () => f.interrupcoes++,
         avisarCorte: () => f.cortes++,
@@ -362,7 +373,9 @@ describe('the pace of the screen', () => {
         assert.equal(f.ritmo.escrever(iso('\x1b]0;x\x07')), 6);
         assert.deepEqual(f.escrito, []);
         f.tarefas.correr();
-        assert.deepEqual(f.escrito, ['Nivel 1: E\nright 1\r\n^[]0;x^G']);
+        assert.deepEqual(f.escrito, [
+            'Nivel 1: E\nright 1\r\n\x1b[7m^[\x1b[27m]0;x\x1b[7m^G\x1b[27m',
+        ]);
         assert.equal(mostrado, false);
         f.mostrarTudo();
         assert.equal(mostrado, true);
