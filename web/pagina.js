@@ -361,6 +361,8 @@ async function jogar() {
     if (document.activeElement === parar) terminal.focus();
     parar.hidden = true;
     aviso.hidden = false;
+    /* on a phone the notice is below the terminal, out of view: it comes into view */
+    aviso.scrollIntoView({ block: 'nearest' });
 }
 
 /*

@@ -734,6 +734,15 @@ async function sessaoEstreita(p, forma) {
     const digitar = forma === 'telefone' ? (r) => p.inserir(r) : (r) => p.teclar(r);
     await responder(p, 0, respostas, digitar);
     await esperarFim(p, `end of the ${forma} run`);
+    const vista =
+        await p.avaliar(`const r = document.getElementById('recomecar').getBoundingClientRect();
+        const altura = window.visualViewport ? visualViewport.height : innerHeight;
+        return { topo: r.top, fundo: r.bottom, altura };`);
+    verificar(
+        vista.topo >= 0 && vista.fundo <= vista.altura,
+        `${forma}: the end's notice and Recomeçar come into view`,
+        JSON.stringify(vista),
+    );
     const saida = await saidaDoJogo(p);
     const esperadoAqui = esperado(`${respostas.join('\n')}\n`, Buffer.from(NIVEL_CURTO));
     verificar(
