@@ -64,7 +64,7 @@ const MAX_SALAS = maxSalas();
  * player opens, which its tests play too.
  */
 async function scriptDaPagina() {
-    const script = await empacotar('pagina.js', {
+    const script = await empacotar('entrada.js', {
         format: 'iife',
         platform: 'browser',
         target: 'es2020',
