@@ -113,6 +113,7 @@ const pagina = new Pagina({
     observarTamanho: (f) => new ResizeObserver(f).observe(porId('terminal')),
     focado: () => document.activeElement,
     visivel: (elemento) => getComputedStyle(elemento).display !== 'none',
+    aoSair: (f) => addEventListener('beforeunload', f),
     agendar: (f) => setTimeout(f, 0),
     forcadas: matchMedia('(forced-colors: active)'),
     coresDoSistema,

@@ -62,14 +62,16 @@ const TEXTO_INSERIDO = {
  * address and its fragment; the browser's calls: copiar(texto) to the
  * clipboard, guardarFicheiro(partes, nome) to save a text, observarTamanho(f)
  * to hear of the box's changes of size, focado() the element with the
- * focus, visivel(elemento) whether an element is shown, agendar(f) for a
- * later task, forcadas the MediaQueryList of forced colours and
+ * focus, visivel(elemento) whether an element is shown, aoSair(f) to
+ * hear of the page's unloading (beforeunload), agendar(f) for a later task, forcadas the MediaQueryList of forced colours and
  * coresDoSistema() the system's colours.
  */
 export class Pagina {
     constructor(d) {
         Object.assign(this, d);
         this.modo = null;
+        this.emCurso = false; /* a run is on */
+        this.digitouNaCorrida = false; /* the player has typed in it */
         this.aEsperar = []; /* input waiting for an IME's commit, in order */
         this.composicaoPorEnviar = false;
         this.historia = new Historia(); /* the lines sent, which the arrows walk, run after run */
@@ -104,6 +106,12 @@ export class Pagina {
         d.e.parar.addEventListener('click', () => {
             this.terminal.focus();
             this.modo.teclado(INTERRUPCAO);
+        });
+        /* a reload or a closed tab, with a run on that the player typed in, asks first */
+        d.aoSair((evento) => {
+            if (!this.emCurso || !this.digitouNaCorrida) return;
+            evento.preventDefault();
+            evento.returnValue = '';
         });
         d.e.recomecar.addEventListener('click', () => {
             this.ritmo.mostrar('\r\n');
@@ -185,6 +193,7 @@ export class Pagina {
      */
     digitar(dados, colado) {
         this.voz.calar();
+        this.digitouNaCorrida = true;
         if (colado) {
             this.terminal.scrollToBottom();
             this.modo?.colar(dados);
@@ -311,6 +320,8 @@ export class Pagina {
         e.aviso.hidden = true;
         e.linhaCortada.hidden = true;
         e.parar.hidden = false;
+        this.emCurso = true;
+        this.digitouNaCorrida = false;
         const escrever = (bytes) => this.escrever(bytes);
         const modo = this.modo;
         const camada = new CamadaWasi({
@@ -329,6 +340,7 @@ export class Pagina {
             falha = erro; /* the module trapped, or a call of the page's failed: the run is over */
         }
         modo.parar();
+        this.emCurso = false;
         if (falha !== null) this.ritmo.mostrar('\r\nO jogo parou com um erro.\r\n');
         const estado =
             falha !== null

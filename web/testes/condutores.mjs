@@ -83,9 +83,16 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
     if (antesDaPagina) await aba.evaluateOnNewDocument(antesDaPagina);
     const pedidos = [];
     aba.on('request', (pedido) => pedidos.push(pedido.url()));
+    /* a question the page asks (leaving a run typed in) is accepted, and kept */
+    const perguntas = [];
+    aba.on('dialog', async (pergunta) => {
+        perguntas.push(pergunta.type());
+        await pergunta.accept();
+    });
     await aba.setViewport({ width: 1280, height: 900 });
     return {
         descargas,
+        perguntas: async () => perguntas,
         pedidos: async () => pedidos,
         abrir: (url) => aba.goto(url),
         avaliar: (corpo) => aba.evaluate(new Function(corpo)),
@@ -217,6 +224,8 @@ async function abrirComWebDriver(requerer, { ambiente }, { antesDaPagina }) {
                 .usingServer(`http://127.0.0.1:${porta}`)
                 .withCapabilities({
                     browserName: 'MiniBrowser',
+                    /* a question the page asks is accepted (its driver tells none) */
+                    unhandledPromptBehavior: 'accept',
                     'webkitgtk:browserOptions': {
                         binary: miniBrowser,
                         args: ['--automation'],

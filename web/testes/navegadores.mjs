@@ -46,7 +46,9 @@
  *  12. the touch pad, on a touch screen 360 px wide (Chromium) or shown by
  *      its control: its buttons' size, taps that type, Tab to each;
  *  13. the letter's size, larger, kept and normal again; a dark page and
- *      forced colours (Chromium).
+ *      forced colours (Chromium);
+ *  14. a reload asks first when the run was typed in, and only then
+ *      (Chromium, Firefox).
  * Then the page on small screens, each with a short game: a phone
  * (Chromium's device emulation, its answers inserted with no key, as an
  * on-screen keyboard inserts them, and then lines inserted in one text, as
@@ -1199,6 +1201,33 @@ async function sessaoDaAparencia(p) {
     await p.emularMedia([]);
 }
 
+/*
+ * Run 14, leaving: a reload while a run is on that the player typed in
+ * asks first (the browser's own question; a driver that tells questions,
+ * Chromium's and Firefox's, tells it), and a reload of a run not typed in
+ * asks nothing.
+ */
+async function sessaoAoSair(p) {
+    if (p.perguntas === undefined) return; /* WebKit's driver tells no question */
+    await abrirPagina(p);
+    const antes = (await p.perguntas()).length; /* the scenarios before may have asked some */
+    await abrirPagina(p);
+    const semTeclar = (await p.perguntas()).slice(antes);
+    verificar(
+        semTeclar.length === 0,
+        'a reload of a run not typed in asks nothing',
+        semTeclar.join(),
+    );
+    await p.teclar('5');
+    await abrirPagina(p);
+    const perguntas = (await p.perguntas()).slice(antes);
+    verificar(
+        perguntas.length === 1 && perguntas[0] === 'beforeunload',
+        'a reload of a run typed in asks first',
+        perguntas.join(),
+    );
+}
+
 /* Every control reached with Tab from the terminal, and back with Shift-Tab. */
 async function percorrerAPagina(p) {
     await abrirPagina(p);
@@ -1233,6 +1262,7 @@ const CENARIOS = [
     ['run 11, the session saved', sessaoGuardada],
     ['run 12, the touch pad', sessaoDoToque],
     ["run 13, the player's size and colours", sessaoDaAparencia],
+    ['run 14, leaving', sessaoAoSair],
     ...(navegador === 'chromium' ? ['telefone', 'zoom'] : ['estreita']).map((forma) => [
         `a small screen: ${forma}`,
         (p) => sessaoEstreita(p, forma),

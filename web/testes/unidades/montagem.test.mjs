@@ -119,6 +119,9 @@ function montar(jogo = ECO, { focado = null } = {}) {
         },
         focado: () => (focado === 'parar' ? f.e.parar : focado),
         visivel: () => false,
+        aoSair: (ouvir) => {
+            f.aoSair = ouvir;
+        },
         agendar: (tarefa) => f.tarefas.push(tarefa),
         forcadas: null,
         coresDoSistema: () => ({}),
@@ -212,5 +215,28 @@ describe("the page's wiring", () => {
         await depoisDoEcra();
         assert.match(f.escrito, /O jogo parou com um erro\.\r\n$/);
         assert.deepEqual([f.e.aviso.hidden, f.e.parar.hidden], [false, true]);
+    });
+
+    test('leaving asks first only while a run is on that the player typed in', async () => {
+        const f = montar();
+        const pergunta = () => {
+            let perguntou = false;
+            f.aoSair({
+                preventDefault: () => {
+                    perguntou = true;
+                },
+            });
+            return perguntou;
+        };
+        const fim = f.pagina.jogar();
+        assert.equal(pergunta(), false, 'nothing typed yet');
+        f.dados('ol');
+        assert.equal(pergunta(), true);
+        f.dados('a\r');
+        await fim;
+        assert.equal(pergunta(), false, 'the run is over');
+        f.e.recomecar.click();
+        assert.equal(pergunta(), false, 'a new run, nothing typed in it');
+        f.dados('\x04');
     });
 });
