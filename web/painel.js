@@ -64,7 +64,9 @@ export class PainelDoFicheiro {
         this.e.texto.addEventListener('input', () => this.definir(paraIso(this.e.texto.value)));
         this.e.carregar.addEventListener('click', () => this.e.escolha.click());
         this.e.escolha.addEventListener('change', async () => {
-            if (this.e.escolha.files.length > 0) await this.carregar(this.e.escolha.files[0]);
+            const ficheiro = this.e.escolha.files[0];
+            /* its size as it was chosen, before anything is awaited */
+            if (ficheiro !== undefined) await this.carregar(ficheiro, ficheiro.size);
             this.e.escolha.value = '';
         });
         this.e.semFicheiro.addEventListener('click', () => this.definir(null, true));
@@ -140,17 +142,18 @@ export class PainelDoFicheiro {
     /*
      * A file from the disk: its first bytes, as many as the game reads.  One
      * that cannot be read (a folder, a file gone or refused) leaves the
-     * panel as it was, and the panel says so.  A file that was not empty
-     * when chosen and reads empty is gone.
+     * panel as it was, and the panel says so.  So does a file that reads
+     * fewer bytes than the size it had when chosen (tamanho): it is gone, or
+     * was cut since; a browser may read a file gone as empty, saying nothing.
      */
-    async carregar(ficheiro) {
+    async carregar(ficheiro, tamanho = ficheiro.size) {
         let bytes = null;
         try {
             bytes = new Uint8Array(await ficheiro.slice(0, this.lidos).arrayBuffer());
         } catch {
             bytes = null;
         }
-        if (bytes === null || (bytes.length === 0 && ficheiro.size > 0)) {
+        if (bytes === null || bytes.length < Math.min(tamanho, this.lidos)) {
             this.ilegivel = ficheiro.name;
             this.descrever();
             return;

@@ -669,6 +669,7 @@ describe('the level file panel', () => {
             ficheiro('pasta', new Uint8Array(0), { falha: new Error('NotFoundError') }),
             ficheiro('recusado', new Uint8Array(0), { falha: new Error('NotReadableError') }),
             ficheiro('foi-se.cfg', new Uint8Array(0), { tamanho: 20 }),
+            ficheiro('cortado.cfg', iso('E.T'), { tamanho: 20 }),
         ];
         for (const f of casos) {
             const { p, e } = painel();
