@@ -256,7 +256,14 @@ export class Pagina {
             comTecla = false;
         });
         area.addEventListener('beforeinput', (evento) => {
-            if (comTecla || evento.isComposing) return;
+            /*
+             * While an IME's commit is still to come, text inserted goes into
+             * the text box, as the browser puts it: the terminal's commit
+             * takes what the box holds from the composition on, the next
+             * composition's word too, so it comes in its place among them.
+             * Taken here, it came after both words.
+             */
+            if (comTecla || evento.isComposing || this.composicaoPorEnviar) return;
             const texto = TEXTO_INSERIDO[evento.inputType]?.(evento);
             if (!texto) return;
             evento.preventDefault();

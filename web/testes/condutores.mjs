@@ -136,19 +136,28 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
         },
         /* text as an on-screen keyboard or dictation inserts it: no key */
         inserir: (texto) => aba.keyboard.sendCharacter(texto),
-        /* an IME's composition committed, and text inserted at once after it
-         * (Chromium's protocol alone has both) */
-        async compor(texto, depois) {
+        /* an IME's composition committed, text inserted at once after it, and
+         * another composition committed after that, where given (Chromium's
+         * protocol alone has them) */
+        async compor(texto, depois, outraComposicao) {
             const cdp = await aba.createCDPSession();
-            await cdp.send('Input.imeSetComposition', {
-                text: texto,
-                selectionStart: texto.length,
-                selectionEnd: texto.length,
-            });
-            await Promise.all([
+            const compor = (t) =>
+                cdp.send('Input.imeSetComposition', {
+                    text: t,
+                    selectionStart: t.length,
+                    selectionEnd: t.length,
+                });
+            await compor(texto);
+            const envios = [
                 cdp.send('Input.insertText', { text: texto }),
                 cdp.send('Input.insertText', { text: depois }),
-            ]);
+            ];
+            if (outraComposicao !== undefined)
+                envios.push(
+                    compor(outraComposicao),
+                    cdp.send('Input.insertText', { text: outraComposicao }),
+                );
+            await Promise.all(envios);
             await cdp.detach();
         },
         /* the JavaScript heap in MB after a collection (Chromium's protocol alone has it) */

@@ -553,6 +553,19 @@ async function editarLinhaLonga(p) {
     );
     await p.tecla('u', true);
     await ultimaLinha(p, '>');
+    /* a word, an emoji and a word, within a millisecond: in their order, round after round */
+    const voltas = [];
+    for (let volta = 0; volta < 6; volta++) {
+        await p.compor('E.T', '😀', 'x');
+        voltas.push(await ultimaLinha(p, '> E.T?x'));
+        await p.tecla('u', true);
+        await ultimaLinha(p, '>');
+    }
+    verificar(
+        voltas.every((v) => v === '> E.T?x'),
+        'two IME words and an emoji between them keep their order',
+        voltas.join('\n'),
+    );
 }
 
 /*

@@ -183,16 +183,28 @@ describe("the page's wiring", () => {
         }
     });
 
-    test("an IME's commit keeps its place before text inserted at once after it", async () => {
+    test("text inserted while an IME's commit is to come is left to the commit; after it, taken", async () => {
         const f = montar();
         const fim = f.pagina.jogar();
+        const inserir = (data) => {
+            let tomado = false;
+            f.terminal.textarea.disparar('beforeinput', {
+                inputType: 'insertText',
+                data,
+                preventDefault: () => {
+                    tomado = true;
+                },
+            });
+            return tomado;
+        };
         f.terminal.textarea.disparar('compositionend');
-        f.terminal.textarea.disparar('beforeinput', { inputType: 'insertText', data: 'x' });
-        f.dados('\xe7'); /* the commit, from a later task of the terminal's */
+        assert.equal(inserir('x'), false, 'left in the text box, for the commit to carry');
+        f.dados('\xe7x'); /* the commit, from a later task of the terminal's, with it */
+        assert.equal(inserir('y'), true, 'no commit to come: the page takes it');
         f.dados('\r');
         f.correrTarefas();
         await fim;
-        assert.match(f.pagina.transcricao.partes().join(''), /\xe7x\n\xe7x\n/);
+        assert.match(f.pagina.transcricao.partes().join(''), /\xe7xy\n\xe7xy\n/);
     });
 
     test("a cut line's notice is not carried into the next run", async () => {
