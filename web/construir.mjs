@@ -103,17 +103,7 @@ const corredor = await empacotar(join('testes', 'corredor', 'correr-node.js'), {
     define: { MAX_SALAS },
 });
 writeFileSync(join(saida, 'brelvina-wasi.js'), corredor);
-/*
- * A Node that has --disable-sigusr1 (22.14 and later) is started with it, so
- * that a SIGUSR1 in its first milliseconds, before the runner gives the
- * signal its default, cannot open Node's inspector; the Node that builds
- * the runner is the one that runs it.
- */
-const opcoesDoNode = process.allowedNodeEnvironmentFlags.has('--disable-sigusr1')
-    ? '--disable-sigusr1'
-    : '';
-const guiao = readFileSync(join(fontes, 'testes', 'corredor', 'brelvina-wasi.sh'), 'utf8');
-writeFileSync(join(saida, 'brelvina-wasi'), guiao.replace('@OPCOES_DO_NODE@', opcoesDoNode));
+copyFileSync(join(fontes, 'testes', 'corredor', 'brelvina-wasi.sh'), join(saida, 'brelvina-wasi'));
 chmodSync(join(saida, 'brelvina-wasi'), 0o755);
 if (join(saida, 'brelvina.wasm') !== modulo) copyFileSync(modulo, join(saida, 'brelvina.wasm'));
 /* The sizes of the files as written: UTF-8 bytes, not characters. */

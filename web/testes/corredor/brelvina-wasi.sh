@@ -29,7 +29,4 @@ for nome in LER ESCREVER ESPERAR ERROS FICHEIRO REGISTO; do
         ambiente="$ambiente BRELVINA_FALHAS_$nome=\"\$BRELVINA_FALHAS_$nome\""
     fi
 done
-# Node's own options, as the build found them: --disable-sigusr1 where this
-# Node has it, so that a SIGUSR1 in its first milliseconds opens no inspector.
-opcoes="@OPCOES_DO_NODE@"
-eval "exec env -i $ambiente \"\$node\" $opcoes \"\$aqui/brelvina-wasi.js\" $redirecoes </dev/null >/dev/null 2>/dev/null"
+eval "exec env -i $ambiente \"\$node\" \"\$aqui/brelvina-wasi.js\" $redirecoes </dev/null >/dev/null 2>/dev/null"
