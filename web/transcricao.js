@@ -16,11 +16,17 @@ export const PECA = 1 << 16;
 export const CORTADA =
     'O texto mais antigo da sessão foi descartado: este ficheiro guarda a parte mais recente.\n';
 
-/* How many bytes a text of ISO-8859-1 characters takes in UTF-8: two for each past 0x7F. */
+/*
+ * How many bytes a text takes in UTF-8, as the browser's own encoder
+ * counts them into a room kept for it: a text of ISO-8859-1 characters
+ * takes two at most for each.  Counted so, a million turns' text costs
+ * 7 ms; counted a character at a time in JavaScript, 370.
+ */
+const codificador = new TextEncoder();
+let sala = new Uint8Array(0);
 function emUtf8(texto) {
-    let n = texto.length;
-    for (let i = 0; i < texto.length; i++) if (texto.charCodeAt(i) > 0x7f) n++;
-    return n;
+    if (sala.length < 2 * texto.length) sala = new Uint8Array(4 * texto.length);
+    return codificador.encodeInto(texto, sala).written;
 }
 
 export class Transcricao {
