@@ -40,10 +40,6 @@ export const NO_TERMINAL = NO_ECRA.map((sinal, byte) =>
     simples(byte) ? sinal : `${INVERSO}${sinal}${DIREITO}`,
 );
 
-/* Text drawn for the terminal, without its reverse video: as the screen reads. */
-export const semEstilo = (texto) =>
-    texto.includes(INVERSO) ? texto.replaceAll(INVERSO, '').replaceAll(DIREITO, '') : texto;
-
 /* The bytes as the screen shows them; runs of plain bytes are decoded whole. */
 export function paraOEcra(bytes, sinais = NO_ECRA) {
     let texto = '';

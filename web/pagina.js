@@ -13,7 +13,7 @@
  * and the session's text.
  */
 import { Aparencia } from './aparencia.js';
-import { paraOEcra, paraOTerminal, semEstilo } from './bytes.js';
+import { paraIso } from './bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado } from './cozinhado.js';
 import { Historia } from './editor.js';
 import { lerLigacao } from './ligacao.js';
@@ -288,10 +288,9 @@ export class Pagina {
 
     /* What the game writes: to the screen, at the terminal's pace, to the voice and to the session's text. */
     escrever(bytes) {
-        const texto = paraOTerminal(bytes);
-        this.transcricao.juntar(semEstilo(texto));
+        this.transcricao.juntar(bytes);
         this.voz.ouvir(bytes);
-        return this.ritmo.escrever(bytes, texto);
+        return this.ritmo.escrever(bytes);
     }
 
     /*
@@ -316,7 +315,7 @@ export class Pagina {
             mostrar: (eco) => this.ritmo.mostrar(eco, () => this.mostrarCursor()),
             interromper,
             historia: this.historia,
-            aoEnviar: (bytes) => this.transcricao.juntar(paraOEcra(bytes)),
+            aoEnviar: (bytes) => this.transcricao.juntar(bytes),
             avisarCorte() {
                 e.linhaCortada.textContent =
                     `Uma linha tinha mais de ${MAX_LINHA} caracteres: o jogo recebeu só os ` +
@@ -356,7 +355,7 @@ export class Pagina {
                   ? `O jogo foi interrompido, com o estado de saída ${fim}.`
                   : `O jogo terminou, com o estado de saída ${fim}.`;
         e.estadoDoJogo.textContent = estado;
-        this.transcricao.juntar(`\n[${estado}]\n`);
+        this.transcricao.juntar(paraIso(`\n[${estado}]\n`));
         if (this.focado() === e.parar) this.terminal.focus();
         e.parar.hidden = true;
         e.aviso.hidden = false;

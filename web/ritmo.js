@@ -141,7 +141,7 @@ export class Ritmo {
 
     /*
      * A write of the game's: taken whole, texto being its bytes as the
-     * terminal draws them (bytes.js), where the page has them already.  It answers at once, or,
+     * terminal draws them (bytes.js).  It answers at once, or,
      * when the terminal has LIMITE_POR_MOSTRAR to show or the game has run
      * FATIA_MS, with a Promise that settles once the page has had its turn.
      */

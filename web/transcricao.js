@@ -9,77 +9,85 @@
  * It is kept in the page's memory alone, and goes nowhere but the file.
  */
 
+import { paraOEcra } from './bytes.js';
+
 /* The most bytes of UTF-8 the session's text keeps: the newest. */
 export const LIMITE_DA_TRANSCRICAO = 16 * 1024 * 1024;
-/* Text is gathered into pieces of this many characters, so that dropping the oldest costs little. */
-export const PECA = 1 << 16;
+/* The room the bytes start with; it doubles as they come, up to the limit. */
+const SALA_INICIAL = 1 << 20;
 export const CORTADA =
     'O texto mais antigo da sessão foi descartado: este ficheiro guarda a parte mais recente.\n';
 
 /*
- * How many bytes a text takes in UTF-8, as the browser's own encoder
- * counts them into a room kept for it: a text of ISO-8859-1 characters
- * takes two at most for each.  Counted so, a million turns' text costs
- * 7 ms; counted a character at a time in JavaScript, 370.
+ * The session's bytes are kept as the game wrote them and the player sent
+ * them, in a ring of LIMITE bytes at most, and made text only when the file
+ * is saved.  Kept as text, a string each write, they cost the page's stream
+ * 15% at a million turns in Chromium (the strings' making and their
+ * collection); copied into one buffer, nothing measurable.  The text the
+ * bytes make is longer where a byte is a sign or a letter past ASCII, so
+ * the file is cut again, to the newest LIMITE bytes of its UTF-8.
  */
-const codificador = new TextEncoder();
-let sala = new Uint8Array(0);
-function emUtf8(texto) {
-    if (sala.length < 2 * texto.length) sala = new Uint8Array(4 * texto.length);
-    return codificador.encodeInto(texto, sala).written;
-}
-
 export class Transcricao {
     constructor(limite = LIMITE_DA_TRANSCRICAO) {
         this.limite = limite;
-        this.pecas = []; /* [texto, bytes] of the older text, oldest first */
-        this.inicio = 0; /* the first piece still kept */
-        this.atual = ''; /* the newest text, not yet a piece: under PECA characters */
-        this.bytes = 0; /* what the kept pieces take in UTF-8 */
-        this.cortada = false;
+        this.anel = new Uint8Array(Math.min(SALA_INICIAL, limite));
+        this.fim = 0; /* where the next byte goes */
+        this.tamanho = 0; /* the bytes kept */
+        this.cortada = false; /* older bytes were let go */
+    }
+
+    /* Bytes as the game wrote them, or a line as the player sent it, added to the session's. */
+    juntar(bytes) {
+        if (bytes.length >= this.limite) {
+            bytes = bytes.subarray(bytes.length - this.limite);
+            this.cortada = true;
+        }
+        this.crescer(this.tamanho + bytes.length);
+        const sala = this.anel.length;
+        const primeira = Math.min(bytes.length, sala - this.fim);
+        this.anel.set(bytes.subarray(0, primeira), this.fim);
+        this.anel.set(bytes.subarray(primeira), 0);
+        this.fim = (this.fim + bytes.length) % sala;
+        if (this.tamanho + bytes.length > sala) this.cortada = true;
+        this.tamanho = Math.min(sala, this.tamanho + bytes.length);
+    }
+
+    /* A room for preciso bytes, doubled while it is smaller and the limit allows. */
+    crescer(preciso) {
+        if (preciso <= this.anel.length || this.anel.length >= this.limite) return;
+        let sala = this.anel.length;
+        while (sala < preciso && sala < this.limite) sala = Math.min(2 * sala, this.limite);
+        const maior = new Uint8Array(sala);
+        maior.set(this.bytes());
+        this.fim = this.tamanho;
+        this.anel = maior;
+    }
+
+    /* The bytes kept, oldest first. */
+    bytes() {
+        const sala = this.anel.length;
+        if (this.tamanho < sala) return this.anel.slice(0, this.tamanho);
+        const todos = new Uint8Array(sala);
+        todos.set(this.anel.subarray(this.fim));
+        todos.set(this.anel.subarray(0, this.fim), sala - this.fim);
+        return todos;
     }
 
     /*
-     * Text as the screen showed it, added to the session's.  A turn's text
-     * is some 86 characters: they are gathered, and measured once a piece,
-     * which also makes the piece one string where the additions made a
-     * chain of them, so the page's memory holds a few thousand strings, not
-     * one a write (a pasted session of 100,000 turns showed at 0.57 of
-     * xterm.js's pace with a string a write kept, at 0.75 without).
+     * The session's text, in the parts the file is made of: its first line
+     * first where cut.  The text is cut at the first character from which
+     * the rest, in UTF-8 (one byte or two each, as every character of it is
+     * ISO-8859-1's), is within the limit.
      */
-    juntar(texto) {
-        this.atual += texto;
-        if (this.atual.length < PECA) return;
-        const bytes = emUtf8(this.atual);
-        this.pecas.push([this.atual, bytes]);
-        this.bytes += bytes;
-        this.atual = '';
-        if (this.bytes > this.limite - 2 * PECA) this.largarAntigas();
-    }
-
-    /*
-     * The oldest pieces let go, whole, until the kept ones and the newest
-     * text, of 2 * PECA bytes at most, are within the limit: so the file
-     * keeps the newest limite bytes at most, and some pieces' worth less at
-     * the least.  A piece cut to fit would cost a copy of it at each write
-     * past the limit.
-     */
-    largarAntigas() {
-        this.cortada = true;
-        while (this.bytes > this.limite - 2 * PECA && this.inicio < this.pecas.length) {
-            this.bytes -= this.pecas[this.inicio][1];
-            this.pecas[this.inicio++] = undefined;
-        }
-        if (this.inicio >= 1024 && 2 * this.inicio >= this.pecas.length) {
-            this.pecas = this.pecas.slice(this.inicio);
-            this.inicio = 0;
-        }
-    }
-
-    /* The session's text, in the parts the file is made of: its first line first where cut. */
     partes() {
-        const guardadas = this.pecas.slice(this.inicio).map(([texto]) => texto);
-        return [...(this.cortada ? [CORTADA] : []), ...guardadas, this.atual];
+        const texto = paraOEcra(this.bytes());
+        let inicio = texto.length;
+        for (let bytes = 0; inicio > 0; inicio--) {
+            bytes += texto.charCodeAt(inicio - 1) > 0x7f ? 2 : 1;
+            if (bytes > this.limite) break;
+        }
+        if (inicio === 0 && !this.cortada) return [texto];
+        return [CORTADA, texto.slice(inicio)];
     }
 }
 

@@ -16,7 +16,7 @@ import {
     LETRA_MENOR,
     LETRA_NORMAL,
 } from '../../aparencia.js';
-import { deIso, paraIso, paraOEcra, paraOTerminal, semEstilo } from '../../bytes.js';
+import { deIso, paraIso, paraOEcra, paraOTerminal } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { Historia, LINHAS_NA_HISTORIA } from '../../editor.js';
 import { fazerLigacao, lerLigacao } from '../../ligacao.js';
@@ -28,11 +28,13 @@ import {
 } from '../../painel.js';
 import { CALMA_MS, FATIA_MS, LIMITE_POR_MOSTRAR, PEDACO, Ritmo, TORRENTE } from '../../ritmo.js';
 import { TECLAS_DO_TOQUE, TecladoDeToque } from '../../toque.js';
-import { CORTADA, nomeDaSessao, PECA, Transcricao } from '../../transcricao.js';
+import { CORTADA, nomeDaSessao, Transcricao } from '../../transcricao.js';
 import { DEMASIADO, ESPERA_MS, LINHAS_DITAS, Voz } from '../../voz.js';
 import { ERRNO, ErroWasi } from '../../wasi.js';
 
 const iso = (texto) => new Uint8Array(Buffer.from(texto, 'latin1'));
+/* Text drawn for the terminal as the screen reads it: its signs' reverse video aside. */
+const semEstilo = (texto) => texto.replaceAll('\x1b[7m', '').replaceAll('\x1b[27m', '');
 
 describe('bytes', () => {
     test('a byte shows as itself, or as cat -v shows a control', () => {
@@ -834,30 +836,37 @@ describe('the level file by a link', () => {
 describe("the session's text", () => {
     const texto = (t) => t.partes().join('');
 
-    test('it holds all that was shown, in order, while under the limit', () => {
+    test('it holds all that was shown, in order, as the screen shows it, while under the limit', () => {
         const t = new Transcricao();
-        t.juntar('> ');
-        t.juntar('right 3\n');
-        t.juntar('Op\xe7\xe3o inv\xe1lida! ^[[31m\n');
+        t.juntar(iso('> '));
+        t.juntar(iso('right 3\n'));
+        t.juntar(iso('Op\xe7\xe3o inv\xe1lida! \x1b[31m\n'));
         assert.equal(texto(t), '> right 3\nOp\xe7\xe3o inv\xe1lida! ^[[31m\n');
     });
 
     test('past the limit it keeps the newest text, its UTF-8 within the limit, and says so first', () => {
-        const limite = 8 * PECA;
+        const limite = 8 * 65536;
         const t = new Transcricao(limite);
         let tudo = '';
         for (let i = 0; i < 60000; i++) {
-            const parte = `${i} \xe7\xe3 turno\n`;
-            t.juntar(parte);
+            const parte = `${i} \xe7\xe3 \x07 turno\n`;
+            t.juntar(iso(parte));
             tudo += parte;
         }
         const [primeira, ...resto] = t.partes();
         const guardado = resto.join('');
         assert.equal(primeira, CORTADA);
-        assert.ok(tudo.endsWith(guardado), 'the newest, whole');
+        assert.ok(paraOEcra(iso(tudo)).endsWith(guardado), 'the newest, whole');
         const bytes = Buffer.byteLength(guardado, 'utf8');
-        assert.ok(bytes <= limite && bytes > limite - 5 * PECA, `${bytes} bytes of ${limite}`);
-        assert.ok(t.pecas.length - t.inicio <= limite / PECA, 'the pieces let go are not kept');
+        assert.ok(bytes <= limite && bytes >= limite - 1, `${bytes} bytes of ${limite}`);
+        assert.equal(t.anel.length, limite, 'its room grew to the limit, no further');
+        const uma = new Transcricao(16);
+        uma.juntar(iso('0123456789abcdefXYZ'));
+        assert.deepEqual(
+            uma.partes(),
+            [CORTADA, '3456789abcdefXYZ'],
+            'a write larger than the room',
+        );
     });
 
     test("the file's name has the day it is saved on", () => {
