@@ -72,10 +72,15 @@ export class Aparencia {
         this.ajustar();
     }
 
-    /* The terminal's colours: the system's where it forces its own. */
+    /*
+     * The terminal's colours: the system's where it forces its own, and
+     * xterm.js's own, untouched, where it does not (a theme set costs the
+     * terminal's drawing some speed).
+     */
     pintar() {
         if (!this.forcadas?.matches) {
-            this.terminal.options.theme = CORES_DO_TERMINAL;
+            if (this.terminal.options.theme !== undefined)
+                this.terminal.options.theme = CORES_DO_TERMINAL;
             return;
         }
         const { texto, fundo, destaque, textoDestacado } = this.coresDoSistema();

@@ -963,7 +963,7 @@ describe("the player's size and colours", () => {
         const ouvintes = [];
         const forcadas = { matches: false, addEventListener: (_, f) => ouvintes.push(f) };
         const f = aparencia({}, forcadas);
-        assert.deepEqual(f.terminal.options.theme, CORES_DO_TERMINAL);
+        assert.equal(f.terminal.options.theme, undefined, "xterm.js's own, untouched");
         forcadas.matches = true;
         for (const ouvir of ouvintes) ouvir();
         assert.deepEqual(f.terminal.options.theme, {
@@ -974,5 +974,8 @@ describe("the player's size and colours", () => {
             selectionBackground: 'rgb(0, 255, 255)',
             selectionForeground: 'rgb(0, 0, 0)',
         });
+        forcadas.matches = false;
+        for (const ouvir of ouvintes) ouvir();
+        assert.deepEqual(f.terminal.options.theme, CORES_DO_TERMINAL, 'and back');
     });
 });
