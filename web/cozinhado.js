@@ -238,8 +238,10 @@ export class ModoCozinhado {
     enviar(bytes) {
         this.cortada = false;
         this.naHistoria = -1;
-        const linha = bytes[bytes.length - 1] === FIM_DE_LINHA ? bytes.subarray(0, -1) : bytes;
-        this.historia.guardar(linha);
+        this.historia.guardar(
+            bytes,
+            bytes.length - (bytes[bytes.length - 1] === FIM_DE_LINHA ? 1 : 0),
+        );
         this.aoEnviar(bytes);
         this.prontos.porNoFim(bytes);
         if (this.leitor !== null) {

@@ -157,33 +157,44 @@ export class LinhaEditada {
  * The lines sent in this page's visit, across its runs, newest first: at
  * most LINHAS_NA_HISTORIA, each of at most MAX_LINHA bytes, so its memory is
  * bounded however long the session or the paste.  An empty line, and a line
- * equal to the one before it, are not kept.  A ring: keeping a line costs
- * the same however many there are.
+ * equal to the one before it, are not kept.  A ring of slots of one buffer,
+ * a line copied into its slot a byte at a time: keeping a line allocates
+ * nothing, where a pasted session of a million turns keeps a million.
  */
 export class Historia {
     constructor() {
-        this.anel = new Array(LINHAS_NA_HISTORIA);
-        this.proxima = 0; /* where the next line goes */
+        this.linhas = new Uint8Array(LINHAS_NA_HISTORIA * MAX_LINHA);
+        this.tamanhos = new Uint16Array(LINHAS_NA_HISTORIA);
+        this.proxima = 0; /* the slot the next line goes in */
         this.tamanho = 0;
     }
 
-    guardar(bytes) {
-        if (bytes.length === 0) return;
-        const ultima = this.linha(0);
-        if (
-            ultima !== null &&
-            ultima.length === bytes.length &&
-            ultima.every((b, i) => b === bytes[i])
-        )
-            return;
-        this.anel[this.proxima] = bytes.slice(0, MAX_LINHA);
+    /* The line of bytes' first n bytes (all, by default), kept unless empty or a repeat. */
+    guardar(bytes, n = bytes.length) {
+        n = Math.min(n, MAX_LINHA);
+        if (n === 0 || this.repete(bytes, n)) return;
+        const onde = this.proxima * MAX_LINHA;
+        for (let i = 0; i < n; i++) this.linhas[onde + i] = bytes[i];
+        this.tamanhos[this.proxima] = n;
         this.proxima = (this.proxima + 1) % LINHAS_NA_HISTORIA;
         this.tamanho = Math.min(this.tamanho + 1, LINHAS_NA_HISTORIA);
+    }
+
+    /* Whether the newest line is these n bytes. */
+    repete(bytes, n) {
+        if (this.tamanho === 0) return false;
+        const ultima = (this.proxima - 1 + LINHAS_NA_HISTORIA) % LINHAS_NA_HISTORIA;
+        if (this.tamanhos[ultima] !== n) return false;
+        const onde = ultima * MAX_LINHA;
+        for (let i = 0; i < n; i++) if (this.linhas[onde + i] !== bytes[i]) return false;
+        return true;
     }
 
     /* The line i places back from the newest (0), or null past the oldest. */
     linha(i) {
         if (i < 0 || i >= this.tamanho) return null;
-        return this.anel[(this.proxima - 1 - i + LINHAS_NA_HISTORIA) % LINHAS_NA_HISTORIA];
+        const lugar = (this.proxima - 1 - i + LINHAS_NA_HISTORIA) % LINHAS_NA_HISTORIA;
+        const onde = lugar * MAX_LINHA;
+        return this.linhas.subarray(onde, onde + this.tamanhos[lugar]);
     }
 }

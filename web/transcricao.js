@@ -44,9 +44,13 @@ export class Transcricao {
         }
         this.crescer(this.tamanho + bytes.length);
         const sala = this.anel.length;
-        const primeira = Math.min(bytes.length, sala - this.fim);
-        this.anel.set(bytes.subarray(0, primeira), this.fim);
-        this.anel.set(bytes.subarray(primeira), 0);
+        /* (a view of a part is made only where the ring wraps: one a write would cost the stream) */
+        if (this.fim + bytes.length <= sala) this.anel.set(bytes, this.fim);
+        else {
+            const primeira = sala - this.fim;
+            this.anel.set(bytes.subarray(0, primeira), this.fim);
+            this.anel.set(bytes.subarray(primeira), 0);
+        }
         this.fim = (this.fim + bytes.length) % sala;
         if (this.tamanho + bytes.length > sala) this.cortada = true;
         this.tamanho = Math.min(sala, this.tamanho + bytes.length);
