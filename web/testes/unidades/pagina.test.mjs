@@ -860,6 +860,11 @@ describe("the session's text", () => {
         const bytes = Buffer.byteLength(guardado, 'utf8');
         assert.ok(bytes <= limite && bytes >= limite - 1, `${bytes} bytes of ${limite}`);
         assert.equal(t.anel.length, limite, 'its room grew to the limit, no further');
+        const grande = new Transcricao(4 << 20);
+        grande.juntar(iso('a'.repeat(3 << 20)));
+        grande.juntar(iso('fim\n'));
+        assert.equal(grande.anel.length, 4 << 20, 'its room grows as the bytes come');
+        assert.equal(grande.partes().join('').length, (3 << 20) + 4);
         const uma = new Transcricao(16);
         uma.juntar(iso('0123456789abcdefXYZ'));
         assert.deepEqual(
