@@ -865,6 +865,14 @@ describe("the session's text", () => {
         grande.juntar(iso('fim\n'));
         assert.equal(grande.anel.length, 4 << 20, 'its room grows as the bytes come');
         assert.equal(grande.partes().join('').length, (3 << 20) + 4);
+        const anel = new Transcricao(16);
+        anel.juntar(iso('0123456789'));
+        anel.juntar(iso('abcdefghij'));
+        assert.deepEqual(
+            anel.partes(),
+            [CORTADA, '456789abcdefghij'],
+            "a write across the ring's end",
+        );
         const uma = new Transcricao(16);
         uma.juntar(iso('0123456789abcdefXYZ'));
         assert.deepEqual(
