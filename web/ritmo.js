@@ -140,14 +140,14 @@ export class Ritmo {
     }
 
     /*
-     * A write of the game's: taken whole, texto being its bytes as the
-     * terminal draws them (bytes.js).  It answers at once, or,
-     * when the terminal has LIMITE_POR_MOSTRAR to show or the game has run
-     * FATIA_MS, with a Promise that settles once the page has had its turn.
+     * A write of the game's: taken whole, and drawn as the terminal draws
+     * bytes (bytes.js).  It answers at once, or, when the terminal has
+     * LIMITE_POR_MOSTRAR to show or the game has run FATIA_MS, with a
+     * Promise that settles once the page has had its turn.
      */
-    escrever(bytes, texto = paraOTerminal(bytes)) {
+    escrever(bytes) {
         const n = bytes.length;
-        this.mostrar(texto);
+        this.mostrar(paraOTerminal(bytes));
         const cheio = this.porMostrar + this.texto.length >= LIMITE_POR_MOSTRAR;
         if (!cheio && this.agora() - this.desde < FATIA_MS) return n;
         return new Promise((continuar) => {
