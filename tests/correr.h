@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -280,20 +281,9 @@ inline std::string relato(const Resultado &r)
            "standard error:\n" + r.erro;
 }
 
-inline Resultado correr(const Corrida &c)
+/* One start of the game in pasta, which holds the run's files already. */
+inline Resultado correrEm(const Corrida &c, const std::string &pasta)
 {
-    PastaTemporaria temporaria;
-    const std::string &pasta = temporaria.caminho();
-    if (pasta.empty())
-        return {"", "", -1, ""};
-    gravarFicheiro(pasta + "/entrada", c.entrada);
-    if (c.ficheiro == COM_FICHEIRO)
-        gravarFicheiro(pasta + "/brelvina.cfg", c.conteudo);
-    else if (c.ficheiro == DIRETORIO)
-        mkdir((pasta + "/brelvina.cfg").c_str(), 0755);
-    else if (c.ficheiro == FIFO)
-        mkfifo((pasta + "/brelvina.cfg").c_str(), 0644);
-
     Arranque arranque = c.arranque;
     arranque.pasta = pasta;
     int entrada = -1;
@@ -333,6 +323,43 @@ inline Resultado correr(const Corrida &c)
     const int estado = pid < 0 ? -1 : terminar(pid, c.limite).estado;
     return {c.para == PARA_FICHEIRO ? lerFicheiro(pasta + "/saida") : lido,
             lerFicheiro(pasta + "/erro"), estado, lerFicheiro(pasta + "/registo")};
+}
+
+/*
+ * Now and then (one start in a few thousand, with four to six at a
+ * time), wine 8 ends with status 1 before the program it was given has
+ * run: nothing on standard output or error, whatever the program, a
+ * five-line one that writes a word included.  The game never ends so, since it writes its
+ * menu before anything else and says on standard error why a write
+ * failed: a start that ended so under wine is tried again, and said.
+ */
+const int VEZES_SOB_O_WINE = 3;
+
+inline bool wineNaoArrancou(const Corrida &c, const Resultado &r)
+{
+    return windows() && c.para == PARA_FICHEIRO && c.erros < 0 && !c.semErros && r.estado == 1 &&
+           r.saida.empty() && r.erro.empty();
+}
+
+inline Resultado correr(const Corrida &c)
+{
+    PastaTemporaria temporaria;
+    const std::string &pasta = temporaria.caminho();
+    if (pasta.empty())
+        return {"", "", -1, ""};
+    gravarFicheiro(pasta + "/entrada", c.entrada);
+    if (c.ficheiro == COM_FICHEIRO)
+        gravarFicheiro(pasta + "/brelvina.cfg", c.conteudo);
+    else if (c.ficheiro == DIRETORIO)
+        mkdir((pasta + "/brelvina.cfg").c_str(), 0755);
+    else if (c.ficheiro == FIFO)
+        mkfifo((pasta + "/brelvina.cfg").c_str(), 0644);
+    Resultado r = correrEm(c, pasta);
+    for (int vez = 1; vez < VEZES_SOB_O_WINE && wineNaoArrancou(c, r); vez++) {
+        std::fprintf(stderr, "wine ended with status 1 before the game ran: started again\n");
+        r = correrEm(c, pasta);
+    }
+    return r;
 }
 
 } // namespace testes
