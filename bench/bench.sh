@@ -23,8 +23,10 @@
 # (web/testes/medir.mjs): for pasted sessions of 10,000 and 100,000 turns
 # and the game session above, its output in MB/s beside the native game's,
 # the module's under Node and xterm.js's own, given the same text, and the
-# longest wait of a timer; in Chromium also its longest task, its task time
-# idle at a prompt over 10 s, and its JavaScript heap before and after.
+# longest wait of a timer, and its pace as a share of xterm.js's; in
+# Chromium also its longest task, its task time idle at a prompt over 10 s,
+# its JavaScript heap before and after, and where the last session's time
+# goes (a profile, in the page and in xterm.js alone).
 set -euo pipefail
 fontes=$(cd "$(dirname "$0")/.." && pwd)
 turnos=${1:-1000000}

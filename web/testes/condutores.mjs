@@ -168,6 +168,23 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
             await cdp.detach();
             return (await aba.metrics()).JSHeapUsedSize / 1e6;
         },
+        /*
+         * The profiler on, sampling every 500 µs; the call it returns stops
+         * it and gives its profile, as the protocol words it (Chromium's
+         * alone).
+         */
+        async perfilar() {
+            if (nome !== 'chromium') return null;
+            const cdp = await aba.createCDPSession();
+            await cdp.send('Profiler.enable');
+            await cdp.send('Profiler.setSamplingInterval', { interval: 500 });
+            await cdp.send('Profiler.start');
+            return async () => {
+                const { profile } = await cdp.send('Profiler.stop');
+                await cdp.detach();
+                return profile;
+            };
+        },
         /* the page's task time so far in s (Chromium's alone) */
         async tarefas() {
             return nome === 'chromium' ? (await aba.metrics()).TaskDuration : null;
@@ -307,6 +324,7 @@ async function abrirComWebDriver(requerer, { ambiente }, { antesDaPagina }) {
         estreitar: () => condutor.manage().window().setRect({ width: 320, height: 640 }),
         monte: async () => null,
         tarefas: async () => null,
+        perfilar: async () => null,
         fotografar: async (ficheiro) =>
             writeFileSync(ficheiro, Buffer.from(await condutor.takeScreenshot(), 'base64')),
         async fechar() {

@@ -14,8 +14,14 @@
  *     same text directly; the longest task the page ran (where the browser
  *     tells its long tasks, those over 50 ms) and the longest stretch in
  *     which a timer asking for a turn every 5 ms waited;
+ *   - beside each session's MB/s, the page's pace as a share of the
+ *     terminal's own;
  *   - its JavaScript heap after a garbage collection, before the sessions
- *     and after the last one (Chromium).
+ *     and after the last one (Chromium);
+ *   - where the time of the last session goes, in the page and in xterm.js
+ *     alone, each shown once more under the profiler (Chromium): the
+ *     seconds of the game, of each of the page's modules, of xterm.js, of
+ *     the browser's own work and of its idling (perfil.mjs).
  *
  *   node medir.mjs BROWSER PAGE NODE_MODULES NATIVE RUNNER LEVEL_FILE SESSION...
  *
@@ -27,7 +33,9 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { paraOEcra } from '../bytes.js';
+import { scriptDaPagina } from '../empacotar.mjs';
 import { abrirNavegador } from './condutores.mjs';
+import { emLinha, ondeNaPagina, ondeSozinho, somarPartes } from './perfil.mjs';
 
 const [nome, pagina, modulos, nativo, corredor, ficheiro, ...sessoes] = process.argv.slice(2);
 const casa = mkdtempSync(join(tmpdir(), 'brelvina-medir-'));
@@ -91,9 +99,8 @@ terminal.open(document.getElementById('t'));
     return pathToFileURL(join(pasta, 'terminal.html')).href;
 }
 
-/* The seconds xterm.js alone takes to show the text. */
-async function mostrarDireto(p, texto) {
-    await entregar(p, texto);
+/* The seconds xterm.js alone takes to show the text given to the page. */
+async function mostrarEntregue(p) {
     await p.avaliar(`window.segundosDoTeste = null;
         const inicio = performance.now();
         terminal.write(window.dadoAoTeste, () => {
@@ -101,6 +108,12 @@ async function mostrarDireto(p, texto) {
         });
         window.dadoAoTeste = undefined;`);
     return quando(p, 'return window.segundosDoTeste;');
+}
+
+/* The seconds xterm.js alone takes to show the text. */
+async function mostrarDireto(p, texto) {
+    await entregar(p, texto);
+    return mostrarEntregue(p);
 }
 
 /*
@@ -152,6 +165,38 @@ const COLAR_E_MEDIR = `
         window.medidaDoTeste = { segundos, pior, longa };
     })();`;
 
+/* The session given to the page pasted, and what COLAR_E_MEDIR measured of it. */
+async function colarEntregue(p) {
+    await p.avaliar(COLAR_E_MEDIR);
+    return quando(p, 'return window.medidaDoTeste;');
+}
+
+/* The session pasted, and what COLAR_E_MEDIR measured of it. */
+async function colar(p, entrada) {
+    await entregar(p, entrada);
+    return colarEntregue(p);
+}
+
+/* A new run, from the page's own button, once its end is over. */
+async function recomecar(p) {
+    await p.clicar('#recomecar');
+    await quando(p, "return document.getElementById('fim-do-jogo').hidden;");
+    await esperar(200);
+}
+
+/*
+ * Where the time of a run went, where the browser profiles (Chromium):
+ * the text given to the page first, then mostrar() shows it once more with
+ * the profiler on, apart from the runs measured, which it would slow.
+ */
+async function perfilar(p, titulo, onde, texto, mostrar) {
+    await entregar(p, texto);
+    const parar = await p.perfilar();
+    if (parar === null) return;
+    await mostrar();
+    console.log(`${titulo}: ${emLinha(somarPartes(await parar(), onde))}`);
+}
+
 const mbs = (bytes, segundos) => `${(bytes / 1e6 / segundos).toFixed(2)} MB/s`;
 
 const p = await abrirNavegador(nome, modulos);
@@ -176,15 +221,9 @@ try {
 
     const medidas = [];
     for (const [i, sessao] of sessoes.entries()) {
-        if (i > 0) {
-            await p.clicar('#recomecar');
-            await quando(p, "return document.getElementById('fim-do-jogo').hidden;");
-            await esperar(200);
-        }
+        if (i > 0) await recomecar(p);
         const entrada = readFileSync(sessao).toString('latin1');
-        await entregar(p, entrada);
-        await p.avaliar(COLAR_E_MEDIR);
-        const medido = await quando(p, 'return window.medidaDoTeste;');
+        const medido = await colar(p, entrada);
         const turnos = entrada.split('\n').filter((l) => /^(right|left|up) /.test(l)).length;
         const doNativo = correrPrograma(nativo, sessao);
         const bytes = doNativo.saida.length;
@@ -198,8 +237,19 @@ try {
                 `${mbs(bytes, medido.segundos)}; ${longa}; ` +
                 `longest wait of a 5 ms timer ${medido.pior.toFixed(0)} ms`,
         );
-        medidas.push({ sessao, doNativo, bytes });
+        medidas.push({ sessao, doNativo, bytes, segundos: medido.segundos });
     }
+    const ultima = readFileSync(sessoes[sessoes.length - 1]).toString('latin1');
+    const html = readFileSync(pagina, 'utf8');
+    const { texto, mapa } = await scriptDaPagina(modulos, { mapa: true });
+    await recomecar(p);
+    await perfilar(
+        p,
+        "page   where the last session's time goes, profiled",
+        ondeNaPagina(html, pathToFileURL(pagina).href, texto, mapa),
+        ultima,
+        () => colarEntregue(p),
+    );
     const depois = await p.monte();
     if (antes !== null)
         console.log(
@@ -208,15 +258,24 @@ try {
         );
 
     await p.abrir(paginaDoTerminal());
-    for (const { sessao, doNativo, bytes } of medidas) {
+    for (const { sessao, doNativo, bytes, segundos } of medidas) {
         const doCorredor = correrPrograma(corredor, sessao);
         const direto = await mostrarDireto(p, paraOEcra(doNativo.saida));
         console.log(
             `${(bytes / 1e6).toFixed(2)} MB: native ${mbs(bytes, doNativo.segundos)}, ` +
                 `under Node ${mbs(bytes, doCorredor.segundos)}, ` +
-                `xterm.js given it directly ${mbs(bytes, direto)} (${direto.toFixed(2)} s)`,
+                `xterm.js given it directly ${mbs(bytes, direto)} (${direto.toFixed(2)} s); ` +
+                `the page at ${(direto / segundos).toFixed(2)} of xterm.js's pace`,
         );
     }
+    const { doNativo } = medidas[medidas.length - 1];
+    await perfilar(
+        p,
+        "xterm.js alone, the last session's text, profiled",
+        ondeSozinho,
+        paraOEcra(doNativo.saida),
+        () => mostrarEntregue(p),
+    );
 } finally {
     await p.fechar();
 }
