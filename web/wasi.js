@@ -332,17 +332,37 @@ export class CamadaWasi {
     constructor({ descritores, abrir }) {
         this.tabela = [...descritores, new Pasta(abrir)];
         this.instancia = null;
+        this.vistasDe = null; /* the memory's buffer that dados and octetos see */
+        this.dados = null;
+        this.octetos = null;
         this.dadosAsyncify = 0;
         this.pendente = null; /* the Promise the game waits on */
         this.respostaPendente = 0;
     }
 
+    /*
+     * The views of the module's memory, made anew only when its buffer is:
+     * a growing memory gives a new one, and the old views then see nothing.
+     * Made anew at every call, they had the layer take Chromium 1.29 s of
+     * a pasted session of a million turns; kept, 0.95 to 1.11 s (medir.mjs's
+     * profile).
+     */
+    vistas() {
+        const buffer = this.instancia.exports.memory.buffer;
+        if (this.vistasDe !== buffer) {
+            this.vistasDe = buffer;
+            this.dados = new DataView(buffer);
+            this.octetos = new Uint8Array(buffer);
+        }
+        return this;
+    }
+
     memoria() {
-        return new DataView(this.instancia.exports.memory.buffer);
+        return this.vistas().dados;
     }
 
     bytes() {
-        return new Uint8Array(this.instancia.exports.memory.buffer);
+        return this.vistas().octetos;
     }
 
     descritor(fd) {

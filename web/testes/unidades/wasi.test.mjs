@@ -167,6 +167,16 @@ describe('fd_read', () => {
         assert.equal(l.conta(), 2);
     });
 
+    test('a read after the memory grew lands in its new buffer', async () => {
+        const lidos = ['ab', 'cd'];
+        const l = await camada(consola({ ler: () => deTexto(lidos.shift()) }));
+        assert.equal(l.ler(0, 4), ERRNO.SUCESSO);
+        l.x.memory.grow(1);
+        assert.equal(l.ler(0, 4), ERRNO.SUCESSO);
+        assert.equal(l.conta(), 2);
+        assert.equal(l.dados(2), 'cd');
+    });
+
     test('the end of the input reads nothing; what is not bytes is EIO', async () => {
         const l = await camada(consola());
         assert.equal(l.ler(0, 8), ERRNO.SUCESSO);
