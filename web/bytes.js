@@ -40,16 +40,28 @@ export const NO_TERMINAL = NO_ECRA.map((sinal, byte) =>
     simples(byte) ? sinal : `${INVERSO}${sinal}${DIREITO}`,
 );
 
+/*
+ * A run of bytes that show as themselves, as characters.  windows-1252,
+ * which the browsers decode natively, is ISO-8859-1 but for 0x80 to 0x9F,
+ * and those never show as themselves.  A turn's 120 bytes are decoded so
+ * in 70 ns under Node, and in 370 ns by deIso, a character a byte: in a
+ * pasted session of a million turns, bytes.js took Chromium 0.41 to 0.43 s
+ * of the page's 7.4 so, 0.57 to 0.63 s by deIso (medir.mjs's profile).
+ * Marked pure, so that a bundle that draws nothing (the runner's) leaves
+ * it out.
+ */
+const SIMPLES = /* @__PURE__ */ new TextDecoder('windows-1252');
+
 /* The bytes as the screen shows them; runs of plain bytes are decoded whole. */
 export function paraOEcra(bytes, sinais = NO_ECRA) {
     let texto = '';
     let inicio = 0;
     for (let i = 0; i < bytes.length; i++) {
         if (simples(bytes[i])) continue;
-        texto += deIso(bytes.subarray(inicio, i)) + sinais[bytes[i]];
+        texto += SIMPLES.decode(bytes.subarray(inicio, i)) + sinais[bytes[i]];
         inicio = i + 1;
     }
-    return texto + deIso(bytes.subarray(inicio));
+    return texto + SIMPLES.decode(bytes.subarray(inicio));
 }
 
 /* The bytes as they are drawn on the terminal, their signs in reverse video. */

@@ -16,7 +16,7 @@ import {
     LETRA_MENOR,
     LETRA_NORMAL,
 } from '../../aparencia.js';
-import { deIso, paraIso, paraOEcra, paraOTerminal } from '../../bytes.js';
+import { deIso, NO_ECRA, paraIso, paraOEcra, paraOTerminal } from '../../bytes.js';
 import { INTERRUPCAO, MAX_LINHA, ModoCozinhado, TECLADO_POR_FATIA } from '../../cozinhado.js';
 import { Historia, LINHAS_NA_HISTORIA } from '../../editor.js';
 import { fazerLigacao, lerLigacao } from '../../ligacao.js';
@@ -47,6 +47,9 @@ describe('bytes', () => {
             ['\xa0\xe7\xff', '\xa0\xe7\xff'],
         ];
         for (const [bytes, ecra] of casos) assert.equal(paraOEcra(iso(bytes)), ecra);
+        /* every byte, each its ISO-8859-1 character or its sign */
+        const todos = Uint8Array.from({ length: 256 }, (_, byte) => byte);
+        assert.equal(paraOEcra(todos), NO_ECRA.join(''));
     });
 
     test("on the terminal a sign is drawn in reverse video, the page's own, its cells the sign's", () => {
