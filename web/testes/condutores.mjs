@@ -49,7 +49,13 @@ function casaPropria() {
     return { casa, ambiente };
 }
 
-/* The browser nome's page, driven (a missing browser ends the run, as precisa says). */
+/*
+ * The browser nome's page, driven (a missing browser ends the run, as
+ * precisa says).  opcoes: antesDaPagina, a script run in every page before
+ * its own; media, the media features its system has, as [{ name, value }]
+ * (Chromium's emulation, Firefox's preferences; WebKit's driver has
+ * neither, and takes none).
+ */
 export function abrirNavegador(nome, modulos, opcoes = {}) {
     if (!(nome in PROGRAMAS)) throw new Error(`unknown browser ${nome}`);
     precisa(PROGRAMAS[nome]);
@@ -60,7 +66,33 @@ export function abrirNavegador(nome, modulos, opcoes = {}) {
         : abrirComPuppeteer(nome, requerer, lugar, opcoes);
 }
 
-async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPagina }) {
+/*
+ * Firefox's preferences that set a media feature, which its driver cannot
+ * emulate on an open page: a browser started with them has it for good.
+ */
+const MEDIA_DO_FIREFOX = {
+    'prefers-color-scheme: dark': { 'layout.css.prefers-color-scheme.content-override': 0 },
+    'forced-colors: active': { 'browser.display.document_color_use': 2 },
+};
+
+/* The preferences for media features ([{ name, value }]); an unknown one is an error. */
+function preferenciasDeMedia(media) {
+    const preferencias = {};
+    for (const { name, value } of media) {
+        const chave = `${name}: ${value}`;
+        if (!(chave in MEDIA_DO_FIREFOX))
+            throw new Error(`no preference of Firefox's sets ${chave}`);
+        Object.assign(preferencias, MEDIA_DO_FIREFOX[chave]);
+    }
+    return preferencias;
+}
+
+async function abrirComPuppeteer(
+    nome,
+    requerer,
+    { casa, ambiente },
+    { antesDaPagina, media = [] },
+) {
     const puppeteer = requerer('puppeteer-core');
     /* what the page saves goes there, with no question asked */
     const descargas = join(casa, 'descargas');
@@ -77,6 +109,7 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
             'browser.download.folderList': 2,
             'browser.download.useDownloadDir': true,
             'browser.download.always_ask_before_handling_new_types': false,
+            ...preferenciasDeMedia(nome === 'firefox' ? media : []),
         },
     });
     const aba = await navegadorAberto.newPage();
@@ -90,6 +123,12 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
         await pergunta.accept();
     });
     await aba.setViewport({ width: 1280, height: 900 });
+    /* Chromium's protocol takes any media feature; Puppeteer's own call checks
+     * them against a list without forced-colors */
+    if (nome === 'chromium' && media.length > 0) {
+        const cdp = await aba.createCDPSession();
+        await cdp.send('Emulation.setEmulatedMedia', { features: media });
+    }
     return {
         descargas,
         perguntas: async () => perguntas,
@@ -126,13 +165,6 @@ async function abrirComPuppeteer(nome, requerer, { casa, ambiente }, { antesDaPa
             else if (forma === 'zoom')
                 await aba.setViewport({ width: 640, height: 450, deviceScaleFactor: 2 });
             else await aba.setViewport({ width: 320, height: 640 });
-        },
-        /* media features emulated, as prefers-color-scheme or forced-colors
-         * (Chromium's protocol, which takes any; Puppeteer's own call checks
-         * them against a list without forced-colors) */
-        async emularMedia(caracteristicas) {
-            const cdp = await aba.createCDPSession();
-            await cdp.send('Emulation.setEmulatedMedia', { features: caracteristicas });
         },
         /* text as an on-screen keyboard or dictation inserts it: no key */
         inserir: (texto) => aba.keyboard.sendCharacter(texto),

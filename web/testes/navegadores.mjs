@@ -46,7 +46,7 @@
  *  12. the touch pad, on a touch screen 360 px wide (Chromium) or shown by
  *      its control: its buttons' size, taps that type, Tab to each;
  *  13. the letter's size, larger, kept and normal again; a dark page and
- *      forced colours (Chromium);
+ *      forced colours (Chromium, Firefox);
  *  14. a reload asks first when the run was typed in, and only then
  *      (Chromium, Firefox).
  * Then the page on small screens, each with a short game: a phone
@@ -1169,9 +1169,10 @@ async function sessaoDoToque(p) {
 /*
  * Run 13, the player's size and colours: the letter made larger, the
  * terminal refitted to fewer columns, the size kept for the next visit, and
- * made normal again; in Chromium, whose driver emulates the media features,
- * a dark page where the system is dark, and in forced colours the
- * terminal's text, background and cursor in the system's own.
+ * made normal again; in Chromium and Firefox, in a browser of its own
+ * whose system is so (Chromium's emulation, Firefox's preferences), a dark
+ * page where the system is dark, and in forced colours the terminal's
+ * text, background and cursor in the system's own.
  */
 async function sessaoDaAparencia(p) {
     await abrirPagina(p);
@@ -1191,27 +1192,42 @@ async function sessaoDaAparencia(p) {
     verificar((await p.avaliar(LETRA)) === 19, 'the letter size is kept for the next visit');
     await p.clicar('#letra-normal');
     verificar((await p.avaliar(LETRA)) === 15, 'and made normal again');
-    if (navegador !== 'chromium') return;
-    await p.emularMedia([{ name: 'prefers-color-scheme', value: 'dark' }]);
-    const fundo = await p.avaliar('return getComputedStyle(document.body).backgroundColor');
-    verificar(fundo === 'rgb(28, 27, 25)', 'a dark page where the system is dark', fundo);
-    await p.fotografar(join(pastaDeSaida, `${navegador}-escuro.png`));
-    await p.emularMedia([{ name: 'forced-colors', value: 'active' }]);
-    await abrirPagina(p);
-    const cores = await p.avaliar(`const amostra = document.createElement('span');
+    if (navegador === 'webkit') return; /* its driver sets no media feature */
+    await comMedia([{ name: 'prefers-color-scheme', value: 'dark' }], async (q) => {
+        const fundo = await q.avaliar('return getComputedStyle(document.body).backgroundColor');
+        verificar(fundo === 'rgb(28, 27, 25)', 'a dark page where the system is dark', fundo);
+        await q.fotografar(join(pastaDeSaida, `${navegador}-escuro.png`));
+    });
+    await comMedia([{ name: 'forced-colors', value: 'active' }], async (q) => {
+        const cores = await q.avaliar(`const amostra = document.createElement('span');
         document.body.append(amostra);
         const ler = (cor) => { amostra.style.color = cor; return getComputedStyle(amostra).color; };
         const sistema = { texto: ler('CanvasText'), fundo: ler('Canvas') };
         const linhas = getComputedStyle(document.querySelector('.xterm-rows')).color;
         const cursor = document.querySelector('.xterm-cursor');
         return { sistema, linhas, cursor: cursor ? getComputedStyle(cursor).backgroundColor : null };`);
-    verificar(
-        cores.linhas === cores.sistema.texto && cores.cursor === cores.sistema.texto,
-        "in forced colours the terminal's text and cursor are the system's",
-        JSON.stringify(cores),
-    );
-    await p.fotografar(join(pastaDeSaida, `${navegador}-contraste.png`));
-    await p.emularMedia([]);
+        verificar(
+            cores.linhas === cores.sistema.texto && cores.cursor === cores.sistema.texto,
+            "in forced colours the terminal's text and cursor are the system's",
+            JSON.stringify(cores),
+        );
+        await q.fotografar(join(pastaDeSaida, `${navegador}-contraste.png`));
+    });
+}
+
+/*
+ * corpo given the page, in a browser of its own whose system has these
+ * media features, once the menu's prompt is on its screen.
+ */
+async function comMedia(media, corpo) {
+    const q = await abrirNavegador(navegador, modulos, { antesDaPagina: GRAVADOR, media });
+    try {
+        await abrirPagina(q);
+        await esperarQue(q, `return ${ULTIMA_LINHA} === '>'`, 'the prompt on the screen');
+        await corpo(q);
+    } finally {
+        await q.fechar();
+    }
 }
 
 /*
