@@ -329,9 +329,10 @@ inline Resultado correrEm(const Corrida &c, const std::string &pasta)
  * Now and then (one start in a few thousand, with four to six at a
  * time), wine 8 ends with status 1 before the program it was given has
  * run: nothing on standard output or error, whatever the program, a
- * five-line one that writes a word included.  The game never ends so, since it writes its
- * menu before anything else and says on standard error why a write
- * failed: a start that ended so under wine is tried again, and said.
+ * five-line one that writes a word included.  The game never ends so,
+ * since it writes its menu before anything else and says on standard
+ * error why a write failed: a start that ended so under wine is tried
+ * again, and said.
  */
 const int VEZES_SOB_O_WINE = 3;
 

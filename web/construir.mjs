@@ -34,6 +34,10 @@ const estilos = [join(modulos, '@xterm', 'xterm', 'css', 'xterm.css'), join(font
 const avisos = licencas
     .map((f) => `==== ${basename(dirname(f))}/${basename(f)} ====\n\n${readFileSync(f, 'utf8')}`)
     .join('\n\n');
+/*
+ * The page: every placeholder of the template filled.  One page, the one a
+ * player opens, which its tests play too.
+ */
 async function fazerPagina() {
     const { texto: script } = await scriptDaPagina(modulos);
     const partes = {

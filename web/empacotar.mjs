@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 
 const fontes = dirname(fileURLToPath(import.meta.url));
 
-/* The entry's bundle: its outputs (the script, then its map when asked for). */
+/* The entry's bundle: esbuild's output files (the script, and its map when asked for). */
 export async function empacotar(modulos, entrada, opcoes) {
     const { build } = await import(join(modulos, 'esbuild', 'lib', 'main.js'));
     const feito = await build({
@@ -39,7 +39,7 @@ export function maxSalas() {
         readFileSync(cabecalho, 'utf8'),
     );
     if (definicao === null) {
-        console.error(`construir.mjs: no "const int MAX_SALAS = N;" in ${cabecalho}`);
+        console.error(`the page's bundle: no "const int MAX_SALAS = N;" in ${cabecalho}`);
         process.exit(1);
     }
     return definicao[1];
