@@ -242,14 +242,17 @@ try {
     const ultima = readFileSync(sessoes[sessoes.length - 1]).toString('latin1');
     const html = readFileSync(pagina, 'utf8');
     const { texto, mapa } = await scriptDaPagina(modulos, { mapa: true });
-    await recomecar(p);
-    await perfilar(
-        p,
-        "page   where the last session's time goes, profiled",
-        ondeNaPagina(html, pathToFileURL(pagina).href, texto, mapa),
-        ultima,
-        () => colarEntregue(p),
-    );
+    /* a page built from other sources (an older one, to compare) has no map here */
+    if (html.includes(texto)) {
+        await recomecar(p);
+        await perfilar(
+            p,
+            "page   where the last session's time goes, profiled",
+            ondeNaPagina(html, pathToFileURL(pagina).href, texto, mapa),
+            ultima,
+            () => colarEntregue(p),
+        );
+    } else console.log('page   not profiled: its script is not the one these sources bundle');
     const depois = await p.monte();
     if (antes !== null)
         console.log(
