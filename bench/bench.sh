@@ -22,9 +22,10 @@
 # Firefox and WebKit at hand, what the page a player opens costs
 # (web/testes/medir.mjs): for pasted sessions of 10,000 and 100,000 turns
 # and the game session above, its output in MB/s beside the native game's,
-# the module's under Node and xterm.js's own, given the same text, and the
-# longest wait of a timer, and its pace as a share of xterm.js's; in
-# Chromium also its longest task, its task time idle at a prompt over 10 s,
+# the module's under Node and xterm.js's own, given the same text in one
+# write and in the page's pieces, and the longest wait of a timer, and its
+# pace as a share of xterm.js's in each, all medians of three rounds; in
+# Chromium also the longest tasks, its task time idle at a prompt over 10 s,
 # its JavaScript heap before and after, and where the last session's time
 # goes (a profile, in the page and in xterm.js alone).
 set -euo pipefail

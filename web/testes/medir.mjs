@@ -10,12 +10,13 @@
  *   - for each pasted session: the game's output in MB/s, from the paste
  *     to its last line on the screen, beside the native game's and the
  *     module's under Node (the runner) for the same session, and beside
- *     the terminal's own pace: xterm.js with the page's options, given the
- *     same text directly; the longest task the page ran (where the browser
- *     tells its long tasks, those over 50 ms) and the longest stretch in
- *     which a timer asking for a turn every 5 ms waited;
+ *     the terminal's own pace: xterm.js with the page's options and box,
+ *     given the same text directly, in two ways (below); the longest task
+ *     each ran (where the browser tells its long tasks, those over 50 ms)
+ *     and the longest stretch in which a timer asking for a turn every
+ *     5 ms waited in the page;
  *   - beside each session's MB/s, the page's pace as a share of the
- *     terminal's own;
+ *     terminal's own in each way;
  *   - its JavaScript heap after a garbage collection, before the sessions
  *     and after the last one (Chromium);
  *   - where the time of the last session goes, in the page and in xterm.js
@@ -26,6 +27,20 @@
  *   node medir.mjs BROWSER PAGE NODE_MODULES NATIVE RUNNER LEVEL_FILE SESSION...
  *
  * BROWSER is chromium, firefox or webkit.
+ *
+ * xterm.js alone is given the text in two ways.  In one write, with the
+ * page's options (its accessibility tree kept), it parses the whole text
+ * in one task and draws nothing until that task is over: the tab is frozen
+ * all the while (0.6 to 0.7 s for 100,000 turns in Chromium, some 6 s for
+ * a million).  In the page's pieces (ritmo.js's PEDACO), handed over as
+ * the page hands them, with its tree put away as the page puts it away
+ * while a torrent lasts, it yields every 12 ms, as its write buffer does,
+ * and the browser draws a frame there: the quickest the page could show
+ * the text, since the page adds the game's work to the terminal's.
+ *
+ * Each figure is the median of VEZES rounds, each round a fresh page and
+ * then a fresh page of xterm.js alone, so that one busy moment of the
+ * machine (a figure moves by some 10% run to run) does not make it.
  */
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -34,6 +49,7 @@ import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { paraOEcra } from '../bytes.js';
 import { scriptDaPagina } from '../empacotar.mjs';
+import { LIMITE_POR_MOSTRAR, PEDACO } from '../ritmo.js';
 import { abrirNavegador } from './condutores.mjs';
 import { emLinha, ondeNaPagina, ondeSozinho, somarPartes } from './perfil.mjs';
 
@@ -43,6 +59,8 @@ process.on('exit', () => rmSync(casa, { recursive: true, force: true }));
 const PARADO_MS = 10000;
 /* The most characters handed to the page in one message of the driver's. */
 const PARTE = 1 << 23;
+/* Rounds of every measure; each figure is their median. */
+const VEZES = 3;
 
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -99,22 +117,74 @@ terminal.open(document.getElementById('t'));
     return pathToFileURL(join(pasta, 'terminal.html')).href;
 }
 
-/* The seconds xterm.js alone takes to show the text given to the page. */
-async function mostrarEntregue(p) {
-    await p.avaliar(`window.segundosDoTeste = null;
+/*
+ * The text given to xterm.js alone shown, in one write (pedaco 0) or in
+ * writes of pedaco characters, with LIMITE_POR_MOSTRAR of them at most not
+ * yet parsed, as the page keeps them (xterm.js throws away what is written
+ * past 50 MB waiting), and what it measured: the seconds until the last
+ * write is parsed, and the longest task.
+ */
+async function mostrarEntregue(p, pedaco) {
+    await p.avaliar(`window.medidaDoTeste = null;
+    (async () => {
+        ${OBSERVAR_TAREFAS_LONGAS}
+        const texto = window.dadoAoTeste;
+        window.dadoAoTeste = undefined;
+        terminal.options.screenReaderMode = ${pedaco === 0};
+        await new Promise((r) => setTimeout(r, 100));
         const inicio = performance.now();
-        terminal.write(window.dadoAoTeste, () => {
-            window.segundosDoTeste = (performance.now() - inicio) / 1000;
+        await new Promise((feito) => {
+            const tamanho = ${pedaco} || texto.length;
+            let dados = 0;
+            let porMostrar = 0;
+            const escrever = () => {
+                while (dados < texto.length && porMostrar < ${LIMITE_POR_MOSTRAR}) {
+                    const parte = texto.slice(dados, dados + tamanho);
+                    dados += parte.length;
+                    porMostrar += parte.length;
+                    const ultima = dados === texto.length;
+                    terminal.write(parte, () => {
+                        porMostrar -= parte.length;
+                        if (ultima) feito();
+                        else escrever();
+                    });
+                }
+            };
+            escrever();
         });
-        window.dadoAoTeste = undefined;`);
-    return quando(p, 'return window.segundosDoTeste;');
+        const segundos = (performance.now() - inicio) / 1000;
+        await new Promise((r) => setTimeout(r, 100));
+        window.medidaDoTeste = { segundos, longa: longa() };
+    })();`);
+    return quando(p, 'return window.medidaDoTeste;');
 }
 
-/* The seconds xterm.js alone takes to show the text. */
-async function mostrarDireto(p, texto) {
+/* The text shown by xterm.js alone, as mostrarEntregue shows it. */
+async function mostrarDireto(p, texto, pedaco) {
     await entregar(p, texto);
-    return mostrarEntregue(p);
+    return mostrarEntregue(p, pedaco);
 }
+
+/*
+ * A script's lines that start to watch the page's long tasks, where the
+ * browser tells them: longa() then gives the longest so far in ms (0 for
+ * none over 50 ms), or null where they are not told, and stops watching.
+ */
+const OBSERVAR_TAREFAS_LONGAS = `
+        let maisLonga = null;
+        let observador = null;
+        if (PerformanceObserver.supportedEntryTypes.includes('longtask')) {
+            maisLonga = 0;
+            observador = new PerformanceObserver((lista) => {
+                for (const tarefa of lista.getEntries())
+                    maisLonga = Math.max(maisLonga, tarefa.duration);
+            });
+            observador.observe({ type: 'longtask' });
+        }
+        const longa = () => {
+            observador?.disconnect();
+            return maisLonga;
+        };`;
 
 /*
  * A session pasted as the browser delivers a paste, in a task of its own,
@@ -125,15 +195,7 @@ async function mostrarDireto(p, texto) {
 const COLAR_E_MEDIR = `
     window.medidaDoTeste = null;
     (async () => {
-        let longa = null;
-        let observador = null;
-        if (PerformanceObserver.supportedEntryTypes.includes('longtask')) {
-            longa = 0;
-            observador = new PerformanceObserver((lista) => {
-                for (const tarefa of lista.getEntries()) longa = Math.max(longa, tarefa.duration);
-            });
-            observador.observe({ type: 'longtask' });
-        }
+        ${OBSERVAR_TAREFAS_LONGAS}
         await new Promise((r) => setTimeout(r, 100));
         let pior = 0;
         const inicio = performance.now();
@@ -161,8 +223,7 @@ const COLAR_E_MEDIR = `
         const segundos = (performance.now() - inicio) / 1000;
         clearInterval(relogio);
         await new Promise((r) => setTimeout(r, 100));
-        observador?.disconnect();
-        window.medidaDoTeste = { segundos, pior, longa };
+        window.medidaDoTeste = { segundos, pior, longa: longa() };
     })();`;
 
 /* The session given to the page pasted, and what COLAR_E_MEDIR measured of it. */
@@ -198,15 +259,54 @@ async function perfilar(p, titulo, onde, texto, mostrar) {
 }
 
 const mbs = (bytes, segundos) => `${(bytes / 1e6 / segundos).toFixed(2)} MB/s`;
+const mediana = (valores) => [...valores].sort((a, b) => a - b)[valores.length >> 1];
+/* The longest of the rounds' longest tasks, in words; null where the browser does not tell them. */
+function maisLonga(longas) {
+    if (longas.includes(null)) return 'long tasks not told';
+    const ms = Math.max(...longas);
+    return `longest task ${ms > 0 ? `${ms.toFixed(0)} ms` : 'none over 50 ms'}`;
+}
+const segundosDe = (medidas) => mediana(medidas.map((m) => m.segundos));
 
-const p = await abrirNavegador(nome, modulos);
-try {
+/* The page opened afresh, at its first prompt, with the level file typed into its panel. */
+async function abrirAPagina(p) {
     await p.abrir(pathToFileURL(pagina).href);
     await quando(p, NO_PROMPT);
     const nivel = readFileSync(ficheiro).toString('latin1');
     await p.avaliar(`const painel = document.getElementById('nivel');
         painel.value = ${JSON.stringify(nivel)};
         painel.dispatchEvent(new Event('input'));`);
+}
+
+/* Each session pasted into the page, one run after another: what each measured. */
+async function rondaDaPagina(p, entradas) {
+    const medidas = [];
+    for (const [i, entrada] of entradas.entries()) {
+        if (i > 0) await recomecar(p);
+        medidas.push(await colar(p, entrada));
+    }
+    return medidas;
+}
+
+/* Each session's text given to xterm.js alone, in one write and in the page's pieces. */
+async function rondaDoTerminal(p, textos) {
+    await p.abrir(paginaDoTerminal());
+    const medidas = [];
+    for (const texto of textos)
+        medidas.push({
+            inteiro: await mostrarDireto(p, texto, 0),
+            aosPedacos: await mostrarDireto(p, texto, PEDACO),
+        });
+    return medidas;
+}
+
+const entradas = sessoes.map((sessao) => readFileSync(sessao).toString('latin1'));
+const doNativo = sessoes.map((sessao) => correrPrograma(nativo, sessao));
+const doCorredor = sessoes.map((sessao) => correrPrograma(corredor, sessao));
+const textos = doNativo.map(({ saida }) => paraOEcra(saida));
+const p = await abrirNavegador(nome, modulos);
+try {
+    await abrirAPagina(p);
     const antes = await p.monte();
 
     /* only where the browser tells its task time: elsewhere the wait would tell nothing */
@@ -219,27 +319,17 @@ try {
         );
     }
 
-    const medidas = [];
-    for (const [i, sessao] of sessoes.entries()) {
-        if (i > 0) await recomecar(p);
-        const entrada = readFileSync(sessao).toString('latin1');
-        const medido = await colar(p, entrada);
-        const turnos = entrada.split('\n').filter((l) => /^(right|left|up) /.test(l)).length;
-        const doNativo = correrPrograma(nativo, sessao);
-        const bytes = doNativo.saida.length;
-        const longa =
-            medido.longa === null
-                ? 'long tasks not told'
-                : `longest task ${medido.longa > 0 ? `${medido.longa.toFixed(0)} ms` : 'none over 50 ms'}`;
-        console.log(
-            `page   ${(entrada.length / 1e6).toFixed(2)} MB pasted, ${turnos} turns, ` +
-                `${(bytes / 1e6).toFixed(2)} MB written: ${medido.segundos.toFixed(2)} s, ` +
-                `${mbs(bytes, medido.segundos)}; ${longa}; ` +
-                `longest wait of a 5 ms timer ${medido.pior.toFixed(0)} ms`,
-        );
-        medidas.push({ sessao, doNativo, bytes, segundos: medido.segundos });
+    const naPagina = sessoes.map(() => []);
+    const noTerminal = sessoes.map(() => []);
+    for (let ronda = 0; ronda < VEZES; ronda++) {
+        if (ronda > 0) await abrirAPagina(p);
+        for (const [i, medida] of (await rondaDaPagina(p, entradas)).entries())
+            naPagina[i].push(medida);
+        if (ronda === VEZES - 1) break; /* the profile and the heap are the page's, first */
+        for (const [i, medida] of (await rondaDoTerminal(p, textos)).entries())
+            noTerminal[i].push(medida);
     }
-    const ultima = readFileSync(sessoes[sessoes.length - 1]).toString('latin1');
+
     const html = readFileSync(pagina, 'utf8');
     const { texto, mapa } = await scriptDaPagina(modulos, { mapa: true });
     /* a page built from other sources (an older one, to compare) has no map here */
@@ -249,7 +339,7 @@ try {
             p,
             "page   where the last session's time goes, profiled",
             ondeNaPagina(html, pathToFileURL(pagina).href, texto, mapa),
-            ultima,
+            entradas[entradas.length - 1],
             () => colarEntregue(p),
         );
     } else console.log('page   not profiled: its script is not the one these sources bundle');
@@ -260,24 +350,41 @@ try {
                 `sessions, ${depois.toFixed(1)} MB after the last`,
         );
 
-    await p.abrir(paginaDoTerminal());
-    for (const { sessao, doNativo, bytes, segundos } of medidas) {
-        const doCorredor = correrPrograma(corredor, sessao);
-        const direto = await mostrarDireto(p, paraOEcra(doNativo.saida));
+    for (const [i, medida] of (await rondaDoTerminal(p, textos)).entries())
+        noTerminal[i].push(medida);
+    console.log(
+        `each figure the median of ${VEZES} rounds, and each longest task the longest of them`,
+    );
+    for (const [i, entrada] of entradas.entries()) {
+        const bytes = doNativo[i].saida.length;
+        const turnos = entrada.split('\n').filter((l) => /^(right|left|up) /.test(l)).length;
+        const pagina = segundosDe(naPagina[i]);
+        const inteiro = noTerminal[i].map((m) => m.inteiro);
+        const aosPedacos = noTerminal[i].map((m) => m.aosPedacos);
+        const pior = Math.max(...naPagina[i].map((m) => m.pior));
         console.log(
-            `${(bytes / 1e6).toFixed(2)} MB: native ${mbs(bytes, doNativo.segundos)}, ` +
-                `under Node ${mbs(bytes, doCorredor.segundos)}, ` +
-                `xterm.js given it directly ${mbs(bytes, direto)} (${direto.toFixed(2)} s); ` +
-                `the page at ${(direto / segundos).toFixed(2)} of xterm.js's pace`,
+            `page   ${(entrada.length / 1e6).toFixed(2)} MB pasted, ${turnos} turns, ` +
+                `${(bytes / 1e6).toFixed(2)} MB written: ${pagina.toFixed(2)} s, ` +
+                `${mbs(bytes, pagina)}; ${maisLonga(naPagina[i].map((m) => m.longa))}; ` +
+                `longest wait of a 5 ms timer ${pior.toFixed(0)} ms`,
+        );
+        const terminal = (medidas, como) =>
+            `xterm.js given it ${como} ${mbs(bytes, segundosDe(medidas))} ` +
+            `(${segundosDe(medidas).toFixed(2)} s, ${maisLonga(medidas.map((m) => m.longa))})`;
+        console.log(
+            `${(bytes / 1e6).toFixed(2)} MB: native ${mbs(bytes, doNativo[i].segundos)}, ` +
+                `under Node ${mbs(bytes, doCorredor[i].segundos)}, ` +
+                `${terminal(inteiro, 'in one write')}, ${terminal(aosPedacos, "in the page's pieces")}; ` +
+                `the page at ${(segundosDe(inteiro) / pagina).toFixed(2)} of xterm.js's pace ` +
+                `in one write, ${(segundosDe(aosPedacos) / pagina).toFixed(2)} in the pieces`,
         );
     }
-    const { doNativo } = medidas[medidas.length - 1];
     await perfilar(
         p,
-        "xterm.js alone, the last session's text, profiled",
+        "xterm.js alone, the last session's text in one write, profiled",
         ondeSozinho,
-        paraOEcra(doNativo.saida),
-        () => mostrarEntregue(p),
+        textos[textos.length - 1],
+        () => mostrarEntregue(p, 0),
     );
 } finally {
     await p.fechar();
