@@ -3,7 +3,7 @@
  * A terminal's cooked mode, in front of the game: what the player types is
  * echoed as typed, edited as in a line editor (editor.js: the arrows, Home,
  * End, Delete, Backspace, Ctrl-U, and the lines sent before with up and
- * down), and given to the game a line at a time with its line feed, whole,
+ * down), and sent to the game a line at a time with its line feed, whole,
  * wherever the cursor stands.  Ctrl-D sends the line as it
  * stands; on an empty line it is the end of the input.  Ctrl-C is the
  * interrupt.  A paste of many lines is typed ahead, each line waiting for
@@ -251,15 +251,49 @@ export class ModoCozinhado {
         }
     }
 
-    /* The game's read: what is ready, or a Promise of it. */
+    /*
+     * The game's read: the lines ready, as many whole as fit in quantos (a
+     * longer one comes a part at a time), or a Promise of the first.  The
+     * end of the input comes in a read of its own, as a terminal gives it.
+     * A terminal's read gives one line; the game takes its input as one
+     * stream of bytes, to which lines read together are the same, and a
+     * paste costs the page a read a buffer instead of a read a line: a
+     * pasted session of 100,000 turns showed at 22 MB/s in Chromium, one
+     * line a read at 17 (medir.mjs), where each read cost the WASI layer,
+     * and the game a write of its output before it.
+     */
     ler(quantos) {
         if (this.prontos.vazia)
             return new Promise((pronto) => {
                 this.leitor = () => pronto(this.ler(quantos));
             });
         const primeiro = this.prontos.primeiro();
-        if (primeiro.length <= quantos) return this.prontos.tirar();
-        this.prontos.trocarPrimeiro(primeiro.subarray(quantos));
-        return primeiro.subarray(0, quantos);
+        if (primeiro.length > quantos) {
+            this.prontos.trocarPrimeiro(primeiro.subarray(quantos));
+            return primeiro.subarray(0, quantos);
+        }
+        this.prontos.tirar();
+        if (primeiro.length === 0) return primeiro;
+        return this.juntarProntas(primeiro, quantos);
+    }
+
+    /* A line taken, with the whole lines after it that fit in quantos, short of the end. */
+    juntarProntas(primeira, quantos) {
+        const linhas = [primeira];
+        let total = primeira.length;
+        while (!this.prontos.vazia) {
+            const seguinte = this.prontos.primeiro();
+            if (seguinte.length === 0 || total + seguinte.length > quantos) break;
+            linhas.push(this.prontos.tirar());
+            total += seguinte.length;
+        }
+        if (linhas.length === 1) return primeira;
+        const juntas = new Uint8Array(total);
+        let onde = 0;
+        for (const linha of linhas) {
+            juntas.set(linha, onde);
+            onde += linha.length;
+        }
+        return juntas;
     }
 }

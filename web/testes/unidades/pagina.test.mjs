@@ -94,10 +94,10 @@ function cozinhado(historia = new Historia()) {
     f.correrTarefas = () => {
         while (f.tarefas.length > 0) f.tarefas.shift()();
     };
-    /* every line the game would read, as text, 4096 bytes a read */
+    /* every line the game would read, as text, 4096 bytes a read, each to its line feed */
     f.linhas = () => {
         const lidas = [];
-        while (!f.modo.prontos.vazia) lidas.push(deIso(f.modo.ler(4096)));
+        while (!f.modo.prontos.vazia) lidas.push(...deIso(f.modo.ler(4096)).split(/(?<=\n)/));
         return lidas;
     };
     return f;
@@ -209,12 +209,38 @@ describe('the cooked mode', () => {
         for (let i = 0; i < N; i++) f.modo.enviar(iso('5\n'));
         let lidas = 0;
         while (!f.modo.prontos.vazia) {
-            f.modo.ler(4096);
+            f.modo.ler(2); /* one line a read */
             lidas++;
         }
         assert.equal(lidas, N);
         assert.ok(f.modo.prontos.itens.length < 2048, 'the taken lines are let go');
     });
+
+    /* what was typed ahead, and the size of a read → what each read gives */
+    const LEITURAS = [
+        [
+            'lines typed ahead come whole, as many as fit',
+            'abc\rdefg\rhi\r',
+            9,
+            ['abc\ndefg\n', 'hi\n'],
+        ],
+        [
+            'a line longer than a read comes a part at a time',
+            'abcdef\rg\r',
+            4,
+            ['abcd', 'ef\n', 'g\n'],
+        ],
+        ['a line Ctrl-D sent goes on in the next, as in the stream', 'ab\x04cd\r', 99, ['abcd\n']],
+        ['the end of the input comes in a read of its own', 'ab\r\x04x\r', 99, ['ab\n', '', 'x\n']],
+    ];
+    for (const [nome, digitado, quantos, leituras] of LEITURAS)
+        test(nome, () => {
+            const f = cozinhado();
+            f.modo.teclado(digitado);
+            const lidas = [];
+            while (!f.modo.prontos.vazia) lidas.push(deIso(f.modo.ler(quantos)));
+            assert.deepEqual(lidas, leituras);
+        });
 });
 
 /* The keys as xterm.js sends them. */
