@@ -15,8 +15,15 @@ import { Historia, LinhaEditada, MAX_LINHA } from './editor.js';
 
 export { MAX_LINHA };
 
-/* The most typed characters taken in one task, so the page answers while a large paste goes in. */
-export const TECLADO_POR_FATIA = 16384;
+/*
+ * The most typed characters taken in one task, so the page answers while a
+ * large paste goes in: a slice of this size takes some 2 ms.  Once a read
+ * took every whole line waiting, slices of 16 KiB could not keep the game
+ * fed, a task apart each: a pasted session of a million turns showed in
+ * 4.9 s, 1.2 s of them idle, in Chromium, and in 7.0 s in WebKit; in
+ * slices of 64 KiB, in 4.4 and 5.7 s (medir.mjs).
+ */
+export const TECLADO_POR_FATIA = 65536;
 export const INTERRUPCAO = '\x03'; /* Ctrl-C */
 const ESC = '\x1b';
 
