@@ -358,14 +358,14 @@ try {
     for (const [i, entrada] of entradas.entries()) {
         const bytes = doNativo[i].saida.length;
         const turnos = entrada.split('\n').filter((l) => /^(right|left|up) /.test(l)).length;
-        const pagina = segundosDe(naPagina[i]);
+        const segundos = segundosDe(naPagina[i]);
         const inteiro = noTerminal[i].map((m) => m.inteiro);
         const aosPedacos = noTerminal[i].map((m) => m.aosPedacos);
         const pior = Math.max(...naPagina[i].map((m) => m.pior));
         console.log(
             `page   ${(entrada.length / 1e6).toFixed(2)} MB pasted, ${turnos} turns, ` +
-                `${(bytes / 1e6).toFixed(2)} MB written: ${pagina.toFixed(2)} s, ` +
-                `${mbs(bytes, pagina)}; ${maisLonga(naPagina[i].map((m) => m.longa))}; ` +
+                `${(bytes / 1e6).toFixed(2)} MB written: ${segundos.toFixed(2)} s, ` +
+                `${mbs(bytes, segundos)}; ${maisLonga(naPagina[i].map((m) => m.longa))}; ` +
                 `longest wait of a 5 ms timer ${pior.toFixed(0)} ms`,
         );
         const terminal = (medidas, como) =>
@@ -375,8 +375,8 @@ try {
             `${(bytes / 1e6).toFixed(2)} MB: native ${mbs(bytes, doNativo[i].segundos)}, ` +
                 `under Node ${mbs(bytes, doCorredor[i].segundos)}, ` +
                 `${terminal(inteiro, 'in one write')}, ${terminal(aosPedacos, "in the page's pieces")}; ` +
-                `the page at ${(segundosDe(inteiro) / pagina).toFixed(2)} of xterm.js's pace ` +
-                `in one write, ${(segundosDe(aosPedacos) / pagina).toFixed(2)} in the pieces`,
+                `the page at ${(segundosDe(inteiro) / segundos).toFixed(2)} of xterm.js's pace ` +
+                `in one write, ${(segundosDe(aosPedacos) / segundos).toFixed(2)} in the pieces`,
         );
     }
     await perfilar(
